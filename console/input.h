@@ -1,0 +1,21 @@
+// Keyboard and mouse input: keys as single bytes (00h then the scan code for an extended key,
+// FFh for none) and buttons as 0 or 1.
+#pragma once
+
+#include <cstdint>
+
+namespace kestro::console {
+
+inline constexpr uint8_t kNoKey = 0xFF;
+
+uint8_t poll_key();
+uint8_t flush_get_key();
+void flush_keys();
+void numlock_on();
+void numlock_off();
+uint16_t mouse_reset();
+uint8_t mouse_left();
+uint8_t mouse_right();
+uint8_t mouse_middle();
+
+}  // namespace kestro::console

@@ -1,0 +1,22 @@
+// Code page 437: the character set of the PC's text screen, as Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestro::platform {
+
+// The Unicode code point that the PC shows for a code page 437 byte (the glyphs of the
+// control range included: 01h is a smiling face, 0Dh a musical note).
+char32_t cp437_to_unicode(uint8_t byte);
+
+// The code page 437 byte for a code point, or -1 when the code page has no such character.
+int unicode_to_cp437(char32_t code_point);
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t code_point);
+
+// A code page 437 text as UTF-8.
+std::string cp437_to_utf8(const std::string& text);
+
+}  // namespace kestro::platform

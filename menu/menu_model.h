@@ -1,0 +1,42 @@
+// The menu as loaded from the menu definition file: pages, choices, descriptions, schedules
+// and the eleven colour slots.
+#pragma once
+
+#include <cstdint>
+
+#include "console/platform/dos_files.h"
+
+namespace kestro::menu {
+
+inline constexpr int kMaxPages = 9;
+inline constexpr int kMaxChoices = 9;
+
+// When a choice starts by itself; weekday 7 means every day. An unscheduled choice holds
+// 4Bh, 54h ("KT") in weekday and hour, which no schedule line can match.
+struct ScheduleEntry {
+  uint8_t weekday;
+  uint8_t hour;
+  uint8_t minute;
+  uint8_t second;
+};
+
+struct MenuModel {
+  char page_title[kMaxPages][62];
+  char choice_title[kMaxPages][kMaxChoices][54];  // one spare byte for the runner's ":"
+  char choice_description[kMaxPages][kMaxChoices][77];
+  ScheduleEntry schedule[kMaxPages][kMaxChoices];
+  uint8_t colour[11];  // colour slots 1 to 11 at indexes 0 to 10
+};
+
+extern MenuModel menu_model;
+
+// The menu definition file as load_menu left it: open and at its start, until its next user
+// closes it.
+extern platform::DosFile* menu_file;
+
+// The colour slot k (1 to 11).
+inline uint8_t colour_slot(int k) { return menu_model.colour[k - 1]; }
+
+void reset_menu_model();
+
+}  // namespace kestro::menu

@@ -1,0 +1,36 @@
+#include "shell/variant.h"
+
+namespace kestro::shell {
+
+const Variant kestro_variant = {
+    .program_name = "kestro",
+    .detects_adapter = true,
+    .uses_bios_twins = true,
+    .banner_pass = false,
+    .backs_up_on_delete = true,
+    .idle_restarts_on_key = true,
+    .stuffs_with_bios = false,
+    .default_label_style = 0,
+    .add_page_esc_reloads = false,
+};
+
+const Variant kestro2_variant = {
+    .program_name = "kestro2",
+    .detects_adapter = false,
+    .uses_bios_twins = false,
+    .banner_pass = true,
+    .backs_up_on_delete = false,
+    .idle_restarts_on_key = false,
+    .stuffs_with_bios = true,
+    .default_label_style = 9,
+    .add_page_esc_reloads = true,
+};
+
+namespace {
+const Variant* active = &kestro_variant;
+}  // namespace
+
+const Variant& variant() { return *active; }
+void set_variant(const Variant& v) { active = &v; }
+
+}  // namespace kestro::shell

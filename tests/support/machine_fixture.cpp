@@ -1,0 +1,64 @@
+#include "support/machine_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "console/platform/dos_files.h"
+#include "console/video.h"
+#include "menu/menu_model.h"
+#include "shell/shell_state.h"
+
+namespace kestro::testing {
+
+void reset_globals() {
+  console::reset_video_context();
+  console::tk_status = 0;
+  menu::reset_menu_model();
+  shell::reset_shell_state();
+  shell::set_variant(shell::kestro_variant);
+}
+
+MachineTest::MachineTest() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kestro-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  dir_ = pattern;
+  platform::DriveTable table;
+  table.drive_root[2] = dir_.string();
+  table.current_drive = 2;
+  table.working_directory = dir_.string();
+  platform::set_drive_table(table);
+  use_machine(false);
+}
+
+MachineTest::~MachineTest() {
+  reset_globals();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void MachineTest::use_machine(bool monochrome) {
+  machine_ = std::make_unique<platform::MemoryMachine>(monochrome);
+  platform::bind_machine(*machine_);
+  reset_globals();
+}
+
+void MachineTest::use_variant(const shell::Variant& v) { shell::set_variant(v); }
+
+void MachineTest::write_file(const std::string& name, const std::string& contents) const {
+  std::ofstream out(dir_ / name, std::ios::binary);
+  out << contents;
+}
+
+std::string MachineTest::read_file(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool MachineTest::file_exists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(dir_ / name));
+}
+
+}  // namespace kestro::testing

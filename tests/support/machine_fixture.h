@@ -1,0 +1,41 @@
+// A clean machine for every test: a memory machine bound as the machine, every global record
+// reset, and a temporary directory that is drive C: and the working directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/platform/memory/memory_machine.h"
+#include "shell/variant.h"
+
+namespace kestro::testing {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  MachineTest();
+  ~MachineTest() override;
+
+  // Makes machine a fresh one (for example monochrome) and binds it.
+  void use_machine(bool monochrome);
+  void use_variant(const shell::Variant& v);
+
+  // Files in the temporary directory.
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  void write_file(const std::string& name, const std::string& contents) const;
+  std::string read_file(const std::string& name) const;
+  bool file_exists(const std::string& name) const;
+  const std::filesystem::path& dir() const { return dir_; }
+
+  std::unique_ptr<platform::MemoryMachine> machine_;
+  platform::MemoryMachine& m() { return *machine_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Resets every global record of the core (the toolkit's, the shell's, the menu's...).
+void reset_globals();
+
+}  // namespace kestro::testing
