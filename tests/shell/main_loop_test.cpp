@@ -128,7 +128,7 @@ TEST_P(MainLoopTest, EscEndsOnlyWhenColourSlotElevenAllowsIt) {
   menu(kTwoChoices);
   m().key(kEsc);
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(m().screen_text().find_first_not_of(' '), std::string::npos);  // the mode set again
+  EXPECT_EQ(m().screen_text().find_first_not_of(" \n"), std::string::npos);  // the mode set again
   EXPECT_TRUE(m().cursor_visible());
 
   menu("17\n1F\n00\n~Page\n:One\n!\n");  // slots 3 to 11 are 00

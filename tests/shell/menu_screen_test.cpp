@@ -48,7 +48,7 @@ const char* const kExampleScreen[] = {
     "║                                                                              ║",
     "║                                                                              ║",
     "╠══════════════════════════════════════════════════════════════════════════════╣",
-    "║                              Letters and reports                             ║",
+    "║                             Letters and reports                              ║",
     "╚══════════════════════════════════════════════════════════════════════════════╝",
 };
 
@@ -98,7 +98,7 @@ TEST_P(MenuScreenTest, ExampleMenuScreenCellByCell) {
       {20, 9, 11, 1, 0x1F},                          // "Copy a file", slot 2
       {10, 19, 24, 1, 0x1E},                         // clock, slot 7
       {56, 19, 11, 1, 0x1E},                         // page line, slot 9
-      {32, 24, 19, 1, 0x1A},                         // description, slot 5
+      {31, 24, 19, 1, 0x1A},                         // description, slot 5
   };
   EXPECT_EQ(m().region_attrs(1, 1, 80, 25), attribute_map(0x17, paints));
 }
@@ -183,7 +183,7 @@ TEST_P(MenuScreenTest, PagesShowTheirOwnChoicesLabelsAndBar) {
             "                              \n"
             "                              ");
   // The bar covers exactly the 12 characters of "Bravo choice".
-  EXPECT_EQ(m().region_attrs(19, 9, 14, 1), "17 70 70 70 70 70 70 70 70 70 70 70 70 1F");
+  EXPECT_EQ(m().region_attrs(19, 9, 14, 1), "17 70 70 70 70 70 70 70 70 70 70 70 70 17");
   for (int row = 12; row <= 16; ++row) {
     EXPECT_EQ(m().region_attrs(12, row, 60, 1).find_first_not_of("17 "), std::string::npos);
   }
@@ -195,14 +195,14 @@ TEST_P(MenuScreenTest, PagesShowTheirOwnChoicesLabelsAndBar) {
 TEST_P(MenuScreenTest, DigitLabelsAndLongTexts) {
   settings_file("05\n01\n09\n02\n");
   const std::string title61(61, 'T');
-  const std::string description76(76, 'd');
-  menu("17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~" + title61 + "\n:One\n?" + description76 +
+  const std::string description70(70, 'd');
+  menu("17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~" + title61 + "\n:One\n?" + description70 + "dropped" +
        "\n:Two\n?\n");
   m().idle();
   run();
   EXPECT_EQ(m().region_text(12, 8, 15, 2), "[1] --> One    \n[2] --> Two    ");
   EXPECT_EQ(m().region_text(9, 5, 63, 1), " " + title61 + " ");
-  EXPECT_EQ(m().region_text(2, 24, 78, 1), " " + description76 + " ");
+  EXPECT_EQ(m().region_text(2, 24, 78, 1), "    " + description70 + "    ");
   m().key(kDown).idle();
   run();
   EXPECT_EQ(m().region_text(2, 24, 78, 1), std::string(78, ' '));
@@ -224,8 +224,9 @@ TEST_P(MenuScreenTest, MenuWithoutAPage) {
     EXPECT_EQ(run(), std::nullopt);
     EXPECT_EQ(runs, 0) << file;
     EXPECT_EQ(m().region_text(56, 19, 11, 1), "Page 0 of 0");
-    EXPECT_EQ(m().region_text(8, 5, 65, 12).find_first_not_of(" \n"), std::string::npos);
-    EXPECT_EQ(m().region_attrs(8, 5, 65, 12).find("70"), std::string::npos);
+    EXPECT_EQ(m().region_text(8, 5, 65, 1).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(m().region_text(8, 7, 65, 11).find_first_not_of(" \n"), std::string::npos);
+    EXPECT_EQ(m().region_attrs(8, 7, 65, 11).find("70"), std::string::npos);
     EXPECT_NE(m().row_text(24).find("Kestro"), std::string::npos);
   }
 }

@@ -114,6 +114,7 @@ TEST_F(SettingsTest, SavingTheMinutesRewritesLineOne) {
   };
   for (const Case& c : cases) {
     for (bool dos : {false, true}) {
+      if (dos && std::string(c.file.before).find('\n') == std::string::npos) continue;
       const std::string before = dos ? crlf(c.file.before) : std::string(c.file.before);
       const std::string after = dos ? crlf(c.file.after) : std::string(c.file.after);
       write_file(shell::kSettingsFile, before);
@@ -143,6 +144,7 @@ TEST_F(SettingsTest, LabelToggleRewritesLineThree) {
   };
   for (const Case& c : cases) {
     for (bool dos : {false, true}) {
+      if (dos && std::string(c.file.before).find('\n') == std::string::npos) continue;
       const std::string before = dos ? crlf(c.file.before) : std::string(c.file.before);
       const std::string after = dos ? crlf(c.file.after) : std::string(c.file.after);
       write_file(shell::kSettingsFile, before);

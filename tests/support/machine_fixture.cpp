@@ -9,6 +9,7 @@
 #include "menu/menu_model.h"
 #include "shell/banner.h"
 #include "shell/hooks.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 
 namespace kestro::testing {
@@ -19,6 +20,7 @@ void reset_globals() {
   menu::reset_menu_model();
   shell::reset_shell_state();
   shell::set_variant(shell::kestro_variant);
+  shell::reset_settings();
   shell::reset_banner();
   shell::reset_shell_hooks();
 }
