@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "console/platform/dos_files.h"
@@ -245,6 +248,44 @@ TEST_F(LoaderTest, NulBytesEndTheTextsTheyStandIn) {
   EXPECT_EQ(title(0, 0), "Ch");
   EXPECT_EQ(title(0, 1), "\r");
   EXPECT_EQ(description(0, 0), "De");
+}
+
+}  // namespace
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+std::string example_file(const std::string& name) {
+  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                    "examples" / name;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The demo that README's run command starts: every text fits whole, every page has choices.
+TEST_F(LoaderTest, DemoMenuLoadsWhole) {
+  const std::string demo = example_file("demo.mnu");
+  ASSERT_FALSE(demo.empty());
+  ASSERT_EQ(load(demo), 2);
+  EXPECT_NE(menu::colour_slot(11), 0);
+  std::istringstream lines(demo);
+  std::string line;
+  int pages = 0, choices = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    if (line[0] == '~') {
+      EXPECT_STREQ(menu_model.page_title[pages++], line.c_str() + 1);
+      choices = 0;
+    } else if (line[0] == ':') {
+      EXPECT_EQ(title(pages - 1, choices++), line.substr(1));
+    } else if (line[0] == '?') {
+      EXPECT_EQ(description(pages - 1, choices - 1), line.substr(1));
+    }
+  }
+  EXPECT_EQ(pages, 3);
 }
 
 }  // namespace
