@@ -175,7 +175,7 @@ TEST_F(SettingsTest, WithoutAWritableFileOnlyTheValuesChange) {
   EXPECT_EQ(settings.label_style, 9);
   EXPECT_FALSE(file_exists(shell::kSettingsFile));
 
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  // No write bit at all makes the file read-only for everyone, as on DOS, root included.
   write_file(shell::kSettingsFile, "15\n01\n00\n01\n");
   chmod(path(shell::kSettingsFile).c_str(), 0444);
   shell::save_blackout_minutes("6");
