@@ -31,8 +31,9 @@ char pick_items[kPickItems][kAnswerSize];
 void empty_pick_items() { std::memset(pick_items, 0, sizeof pick_items); }
 
 void copy_cut(char* dst, const char* src) {
-  std::strncpy(dst, src, kAnswerSize - 1);
-  dst[kAnswerSize - 1] = '\0';
+  const size_t n = strnlen(src, kAnswerSize - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
 }
 
 // The text of a prompt line, shown on the next row of the scrolling prompt screen.

@@ -1,5 +1,6 @@
 #include "menu/runner.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "console/input.h"
@@ -349,8 +350,10 @@ bool write_batch_line(LaunchFile& kt) {
 void switch_menu_file() {
   console::remove_char(line_buffer, '\n');
   console::after_char(line_buffer, '>');
-  std::strncpy(shell::menu_file_name, line_buffer, sizeof shell::menu_file_name - 1);
-  shell::menu_file_name[sizeof shell::menu_file_name - 1] = '\0';
+  // A longer name does not fit the 50 characters of the menu file name: it is cut there.
+  const size_t n = strnlen(line_buffer, sizeof shell::menu_file_name - 1);
+  std::memcpy(shell::menu_file_name, line_buffer, n);
+  shell::menu_file_name[n] = '\0';
 }
 
 }  // namespace
@@ -444,6 +447,7 @@ void hand_off() {
     m.set_bios_byte(platform::kKeyboardHead, platform::kKeyboardBufferStart);
   }
   m.exit_program(0);
+  std::abort();  // exit_program does not come back
 }
 
 void reset_runner() {
