@@ -197,3 +197,104 @@ TEST_F(RunnerTest, Kestro2StoresTheKeysThroughTheKeyboardServiceAfterAFlush) {
 
 }  // namespace
 }  // namespace kestro::testing
+
+namespace kestro::testing {
+namespace {
+
+// What the shell makes of a kt.bat line: its output, run in the test's directory.
+std::string run_in_shell(const std::filesystem::path& dir, const std::string& kt_line) {
+  const std::string script = (dir / "line.sh").string();
+  FILE* f = std::fopen(script.c_str(), "w");
+  std::fputs(kt_line.c_str(), f);
+  std::fclose(f);
+  const std::string command = "cd '" + dir.string() + "' && /bin/sh line.sh 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char chunk[256];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
+  pclose(p);
+  return out;
+}
+
+// Author's lines that put %1 in each of the shell's quoting contexts; each prints the word it
+// received between brackets.
+const char* const kContexts[] = {
+    "\\for a in %1; do printf '[%s]' \"$a\"; done",
+    "\\printf '[%s]' \"%1\"",
+    "\\printf '[%s]' '%1'",
+    "\\printf '[%s]' \"$(printf '%s' %1)\"",
+    "\\printf '[%s]' \"`printf '%s' %1`\"",
+    "\\printf '[%s]' `printf '%s' %1`",
+    "\\printf '[%s]' \\%1",
+    "\\printf '[%s]' $%1",
+    "\\printf '[%s]' \"$%1\"",
+};
+
+const char* const kNastyAnswers[] = {
+    "x; touch injected",
+    "$(touch injected)",
+    "`touch injected`",
+    "a'b\"c\\d",
+    "' ; touch injected ; '",
+    "\" ; touch injected ; \"",
+    "\\",
+    "*",
+    "~",
+    "(touch injected)",
+    "{a,b}",
+    "$HOME",
+};
+
+TEST_F(RunnerTest, TypedAnswerReachesTheCommandAsOneWordInEveryQuotingContext) {
+  for (const char* context : kContexts) {
+    for (const char* answer : kNastyAnswers) {
+      reset_globals();
+      load(std::string("~M\n:A\n") + context + "\n!\n");
+      give_answer(1, answer, true);
+      ASSERT_EQ(menu::run_choice(0, 0), 0) << context << " with " << answer;
+      const std::string line = kt_bat();
+      std::string expected = std::string("[") + answer + "]";
+      if (std::string(context).find(" \\%1") != std::string::npos) expected = std::string("[\\") + answer + "]";
+      if (std::string(context).find("$%1") != std::string::npos) expected = std::string("[$") + answer + "]";
+      // Unquoted backquotes split their output into words: only the fact that it ran as data counts.
+      const bool split = std::string(context).find(" `printf") != std::string::npos;
+      const std::string out = run_in_shell(dir(), line);
+      if (!split) {
+        EXPECT_EQ(out, expected) << "kt.bat line: " << line;
+      }
+      EXPECT_FALSE(file_exists("injected")) << "kt.bat line: " << line;
+      std::filesystem::remove(path("injected"));
+    }
+  }
+}
+
+struct QuoteCase {
+  const char* batch_line;
+  const char* answer;
+  const char* kt_line;
+};
+
+// The exact forms: an answer that needs no quoting goes in unchanged.
+const QuoteCase kQuoted[] = {
+    {"\\copy %1 a:", "report.txt", "copy report.txt a:\n"},
+    {"\\copy %1 a:", "C:/dir/my-file_1.txt", "copy C:/dir/my-file_1.txt a:\n"},
+    {"\\grep %1 log", "x; touch injected", "grep 'x; touch injected' log\n"},
+    {"\\echo %1", "it's", "echo 'it'\\''s'\n"},
+    {"\\echo \"%1\"", "$(x) \"q\"", "echo \"\\$(x) \\\"q\\\"\"\n"},
+    {"\\echo '%1'", "a'b c", "echo 'a'\\''b c'\n"},
+    {"\\echo %1.", "", "echo .\n"},
+};
+
+TEST_F(RunnerTest, TypedAnswersAreQuotedOnlyWhenTheyNeedIt) {
+  for (const QuoteCase& c : kQuoted) {
+    reset_globals();
+    load(std::string("~M\n:A\n") + c.batch_line + "\n!\n");
+    give_answer(1, c.answer, true);
+    EXPECT_EQ(menu::run_choice(0, 0), 0);
+    EXPECT_EQ(kt_bat(), c.kt_line) << c.batch_line << " with " << c.answer;
+  }
+}
+
+}  // namespace
+}  // namespace kestro::testing
