@@ -77,6 +77,12 @@ bool plain_word(const std::string& s, std::string& word) {
       i = close + 1;
       continue;
     }
+    // The answers' own quoting puts a quote in as '\'' ; any other backslash is a DOS one.
+    if (c == '\\' && i + 1 < s.size() && s[i + 1] == '\'') {
+      word += '\'';
+      i += 2;
+      continue;
+    }
     if (blank(c)) {
       while (i < s.size() && blank(s[i])) ++i;
       return i == s.size() && !word.empty();
