@@ -40,6 +40,7 @@ int dos_error_from_errno(int e, const std::string& host) {
     case ELOOP: return kPathNotFound;
     case EMFILE:
     case ENFILE: return kTooManyOpenFiles;
+    case EXDEV: return kNotSameDevice;
     default: return kAccessDenied;
   }
 }
@@ -83,7 +84,8 @@ int open_existing(const std::string& host, int flags, int& error) {
 int create_beside(const std::string& host, std::string& temp, int& error) {
   const size_t slash = host.find_last_of('/');
   const std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
+  // Cut so that the temporary name stays within the longest name a directory can hold.
+  const std::string base = (slash == std::string::npos ? host : host.substr(slash + 1)).substr(0, 200);
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     ++counter;

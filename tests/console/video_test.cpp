@@ -7,47 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "support/machine_fixture.h"
 #include "support/screen_picture.h"
+#include "console/toolkit_fixture.h"
 
 namespace kestro::console {
 namespace {
 
 using platform::kPageBytes;
-using platform::kPages;
-using platform::kPageStride;
 
-class VideoTest : public testing::MachineTest {
- protected:
-  // The cursor of video_page, columns and rows from 1.
-  std::pair<int, int> cursor() {
-    uint8_t col = 0;
-    uint8_t row = 0;
-    m().get_cursor(video.video_page, col, row);
-    return {col + 1, row + 1};
-  }
-  void set_cursor(int col, int row) {
-    m().set_cursor(video.video_page, static_cast<uint8_t>(col - 1), static_cast<uint8_t>(row - 1));
-  }
-  // Every byte of the text buffer, all pages.
-  std::vector<uint8_t> video_ram() const {
-    const uint8_t* start = machine_->page(0);
-    return {start, start + kPages * kPageStride};
-  }
-  std::vector<uint8_t> first_page() const {
-    const uint8_t* start = machine_->page(0);
-    return {start, start + kPageBytes};
-  }
-  // A screen with a different character and attribute in every cell, so that a routine which
-  // leaves a cell alone or writes the wrong one shows.
-  void fill_pattern() {
-    uint8_t* cells = m().video_memory(video.video_seg);
-    for (int i = 0; i < platform::kCells; ++i) {
-      cells[i * 2] = static_cast<uint8_t>('0' + i % 10);
-      cells[i * 2 + 1] = static_cast<uint8_t>(0x10 + i % 7);
-    }
-  }
-};
+using VideoTest = ToolkitTest;
 
 TEST_F(VideoTest, PutTextRunsOnToTheNextRowAndLeavesTheCursorAfterIt) {
   put_text("ABCD", 78, 3, 0x1F);
@@ -361,15 +329,9 @@ TEST_F(VideoTest, PutLineFillsScrolledRowsWithItsAttribute) {
 // The snow-avoidance protocol: one retrace wait per access to the text buffer, interrupts held
 // off until the routine returns. The BIOS twins never wait.
 TEST_F(VideoTest, RetraceWaitsFollowSnowCheckAndTheColourBuffer) {
-  struct Case {
-    const char* name;
-    std::function<void()> run;
-    long waits_with_snow_check;
-    long waits_without;
-  };
   uint8_t col = 3;
   uint8_t row = 3;
-  const Case cases[] = {
+  expect_retrace_waits({
       {"put_text", [] { put_text("abcde", 1, 1, 0x07); }, 5, 0},
       {"attr_run", [] { attr_run(1, 1, 7, 0x70); }, 7, 0},
       {"attr_column", [] { attr_column(1, 1, 4, 0x70); }, 4, 0},
@@ -387,18 +349,7 @@ TEST_F(VideoTest, RetraceWaitsFollowSnowCheckAndTheColourBuffer) {
       {"attr_run_bios", [] { attr_run_bios(1, 1, 7, 0x70); }, 0, 0},
       {"put_centered_bios", [] { put_centered_bios("ab", 1, 1, 6, 0x07, 0x70); }, 0, 0},
       {"clear_screen", [] { clear_screen(0, 0x07); }, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const uint8_t snow : {uint8_t{1}, uint8_t{0}}) {
-      video.snow_check = snow;
-      const long before = m().retrace_waits();
-      c.run();
-      EXPECT_EQ(m().retrace_waits() - before, snow ? c.waits_with_snow_check : c.waits_without)
-          << "snow_check " << int{snow};
-      EXPECT_TRUE(m().interrupts_enabled());
-    }
-  }
+  });
 }
 
 TEST_F(VideoTest, MonochromeBufferTakesTheTextWithoutWaits) {

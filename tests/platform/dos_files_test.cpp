@@ -205,6 +205,13 @@ TEST_F(DosFiles, WriteModeReplacesASymbolicLinkInsteadOfFollowingIt) {
   EXPECT_EQ(read_file("kt.bat"), "cls\n");
 }
 
+TEST_F(DosFiles, RewriteOfTheLongestNameWorks) {
+  const std::string name(255, 'k');
+  write_file(name, "old\n");
+  write_dos(name.c_str(), "new\n");
+  EXPECT_EQ(read_file(name), "new\n");
+}
+
 TEST_F(DosFiles, RewriteKeepsPermissionBitsAndNewFilesFollowTheUmask) {
   write_file("kestro.mcf", "05\n");
   chmod(path("kestro.mcf").c_str(), 0640);
