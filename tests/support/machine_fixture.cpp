@@ -10,6 +10,7 @@
 #include "menu/runner.h"
 #include "shell/banner.h"
 #include "shell/hooks.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 
 namespace kestro::testing {
@@ -21,6 +22,7 @@ void reset_globals() {
   menu::reset_runner();
   shell::reset_shell_state();
   shell::set_variant(shell::kestro_variant);
+  shell::reset_settings();
   shell::reset_banner();
   shell::reset_shell_hooks();
 }
