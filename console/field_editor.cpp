@@ -1,5 +1,6 @@
 #include "console/field_editor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/platform/machine.h"
@@ -29,11 +30,13 @@ char convert_case(char c, char case_mode) {
   return c;
 }
 
-// Positions on page 0 run on by cell: a column past 80 is that many cells further on.
+// Positions on page 0 run on by cell: a column past 80 is that many cells further on. A row
+// past the last one a byte can name stays on that last one, off the screen, rather than
+// coming round to the top.
 void place_cursor(uint8_t col, uint8_t row, int offset) {
   const int cell = (row - 1) * platform::kColumns + (col - 1) + offset;
   platform::machine().set_cursor(0, static_cast<uint8_t>(cell % platform::kColumns),
-                                 static_cast<uint8_t>(cell / platform::kColumns));
+                                 static_cast<uint8_t>(std::min(cell / platform::kColumns, 255)));
 }
 
 void put_cell(uint8_t col, uint8_t row, int offset, char ch, uint8_t attr) {

@@ -16,9 +16,10 @@ constexpr int hex_digit(char c) {
   return -1;
 }
 
-// Lengths are compared with a width as bytes; no string of the system is longer than 254.
-uint8_t byte_length(const char* str) {
-  uint8_t len = 0;
+// Counted in full: a path rebuilt from a directory tree can run past 255 characters, and a
+// byte-sized count would never reach its end.
+int text_length(const char* str) {
+  int len = 0;
   while (str[len] != '\0') ++len;
   return len;
 }
@@ -77,7 +78,7 @@ void cut_at_last(char* str, char ch) {
     tk_status = 1;
     return;
   }
-  for (int i = byte_length(str) - 1; i >= 0; --i) {
+  for (int i = text_length(str) - 1; i >= 0; --i) {
     if (str[i] == ch) {
       str[i] = '\0';
       tk_status = 0;
@@ -99,7 +100,7 @@ enum class Fill { front, both_sides, back };
 // Brings str up to width characters with ch; an odd fill on both sides puts the extra
 // character in front.
 void fill_to_width(char* str, char ch, uint8_t width, Fill where) {
-  const uint8_t len = byte_length(str);
+  const int len = text_length(str);
   if (len >= width) {
     tk_status = 1;
     return;
@@ -159,7 +160,7 @@ uint16_t parse_hex_byte(const char* str) {
     tk_status = 1;
     return 0;
   }
-  const uint8_t len = byte_length(str);
+  const int len = text_length(str);
   const int low = hex_digit(str[len - 1]);
   if (low < 0) {
     tk_status = 2;

@@ -252,6 +252,17 @@ TEST_F(FieldEditor, NoBellWhenBeepIsOff) {
   EXPECT_EQ(o.bells, 0);
 }
 
+// The screen ends at row 25; a field placed beyond it edits its text without writing on the
+// rows the screen does have.
+TEST_F(FieldEditor, AFieldOffTheScreenWritesNoCellOnIt) {
+  const std::string before = m().screen_text();
+  m().keys("abc\r");
+  char buf[16] = "";
+  edit_field(buf, 255, 255, kAttr, 10, 0, 0x1B, 1, 'z');
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(m().screen_text(), before);
+}
+
 class InputLine : public MachineTest {
  protected:
   std::string run(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, char case_mode,

@@ -282,5 +282,27 @@ TEST(ParseHexByte, ReadsTheLastTwoCharacters) {
   }
 }
 
+// Paths rebuilt from a directory tree can be longer than 255 characters; such texts are
+// measured whole, never counted round to a short length.
+TEST(LongTexts, AreMeasuredWhole) {
+  const std::string path = "\\" + std::string(150, 'a') + "\\" + std::string(150, 'b');
+  std::string cut = path;
+  cut_at_last(cut.data(), '\\');
+  EXPECT_EQ(tk_status, 0);
+  EXPECT_STREQ(cut.c_str(), path.substr(0, 151).c_str());
+
+  const std::string colour = std::string(300, 'x') + "1F";
+  EXPECT_EQ(parse_hex_byte(colour.c_str()), 0x1F);
+  EXPECT_EQ(tk_status, 0);
+
+  for (void (*fill)(char*, char, uint8_t) : {center_string, pad_left, pad_right}) {
+    std::string text(300, 't');
+    tk_status = 0xEE;
+    fill(text.data(), '.', 60);
+    EXPECT_EQ(tk_status, 1);
+    EXPECT_EQ(text, std::string(300, 't'));
+  }
+}
+
 }  // namespace
 }  // namespace kestro::console
