@@ -31,8 +31,11 @@ struct MenuModel {
 extern MenuModel menu_model;
 
 // The menu definition file as load_menu left it: open and at its start, until its next user
-// closes it.
+// closes it with close_menu_file.
 extern platform::DosFile* menu_file;
+
+// Closes menu_file if it is open and forgets it, so that nobody closes it twice.
+void close_menu_file();
 
 // The colour slot k (1 to 11).
 inline uint8_t colour_slot(int k) { return menu_model.colour[k - 1]; }

@@ -23,6 +23,7 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kNotSameDevice = 17;
 inline constexpr int kNoMoreFiles = 18;
 
 // Attribute bits of a directory entry.

@@ -1,35 +1,73 @@
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/platform/dos_files.h"
 
 namespace kestro::platform {
 
 namespace {
-DriveTable table = [] {
+
+DriveTable default_table() {
   DriveTable t;
-  t.drive_root[2] = "/";
+  t.drive_root[2] = std::string(1, '/');
   return t;
-}();
+}
+
+DriveTable table = default_table();
+
+std::string trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const size_t last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+// Joins a drive's host directory and the components of a path from that drive's root. The root
+// of a DOS drive has no "..", so a path cannot climb out of its drive.
+bool join_from_drive_root(const std::string& base, const std::string& rest, std::string& host) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    const std::string part = rest.substr(start, end - start);
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  host = base;
+  for (const std::string& part : parts) {
+    if (host.empty() || host.back() != '/') host += '/';
+    host += part;
+  }
+  return true;
+}
+
 }  // namespace
 
 void set_drive_table(const DriveTable& t) { table = t; }
 const DriveTable& drive_table() { return table; }
 
-// KESTRO_DRIVES is a comma-separated list of LETTER=DIRECTORY; C: stays "/" unless it is named.
+// KESTRO_DRIVES is a comma-separated list of LETTER=DIRECTORY with absolute directories; C:
+// stays "/" unless the list names it. Items that are not of that form are passed over.
 void configure_drives_from_environment() {
-  DriveTable t;
-  t.drive_root[2] = "/";
-  if (const char* spec = std::getenv("KESTRO_DRIVES")) {
-    std::string s = spec;
+  DriveTable t = default_table();
+  if (const char* list = std::getenv("KESTRO_DRIVES")) {
+    const std::string s = list;
     size_t start = 0;
     while (start <= s.size()) {
       size_t end = s.find(',', start);
       if (end == std::string::npos) end = s.size();
-      const std::string item = s.substr(start, end - start);
-      if (item.size() >= 3 && item[1] == '=' && item[2] == '/') {
+      const std::string item = trimmed(s.substr(start, end - start));
+      const std::string dir = item.size() >= 2 ? trimmed(item.substr(2)) : std::string();
+      if (item.size() >= 3 && item[1] == '=' && !dir.empty() && dir[0] == '/') {
         const char letter = static_cast<char>(item[0] & ~0x20);
-        if (letter >= 'A' && letter <= 'Z') t.drive_root[letter - 'A'] = item.substr(2);
+        if (letter >= 'A' && letter <= 'Z') t.drive_root[letter - 'A'] = dir;
       }
       start = end + 1;
     }
@@ -46,22 +84,16 @@ bool map_dos_path(const std::string& dos_path, std::string& host_path) {
     drive = letter - 'A';
     rest = rest.substr(2);
   }
-  if (rest.find('\0') != std::string::npos) return false;
   for (char& c : rest) {
     if (c == '\\') c = '/';
   }
-  std::string base;
   if (drive >= 0 || (!rest.empty() && rest[0] == '/')) {
     if (drive < 0) drive = table.current_drive;
-    base = table.drive_root[drive];
-    if (base.empty()) return false;
-    // "C:name" is relative to the drive's root here: the drive has no current directory.
-    if (!rest.empty() && rest[0] == '/') rest = rest.substr(1);
-    if (base.back() != '/') base += '/';
-    host_path = base + rest;
-    return true;
+    if (drive < 0 || drive >= 26 || table.drive_root[drive].empty()) return false;
+    // "C:name" is taken from the drive's root: a mapped drive has no current directory of its own.
+    return join_from_drive_root(table.drive_root[drive], rest, host_path);
   }
-  base = table.working_directory;
+  std::string base = table.working_directory;
   if (base.empty()) {
     host_path = rest.empty() ? "." : rest;
   } else {

@@ -7,6 +7,9 @@
 #include "console/platform/dos_files.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
+#include "shell/banner.h"
+#include "shell/hooks.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 
 namespace kestro::testing {
@@ -17,6 +20,9 @@ void reset_globals() {
   menu::reset_menu_model();
   shell::reset_shell_state();
   shell::set_variant(shell::kestro_variant);
+  shell::reset_settings();
+  shell::reset_banner();
+  shell::reset_shell_hooks();
 }
 
 MachineTest::MachineTest() {

@@ -1,0 +1,141 @@
+#include "menu/menu_loader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/platform/machine.h"
+#include "console/strings.h"
+#include "console/video.h"
+#include "shell/banner.h"
+#include "shell/shell_state.h"
+
+namespace kestro::menu {
+
+namespace {
+
+constexpr int kPageTitleMax = 61;
+constexpr int kChoiceTitleMax = 52;
+constexpr int kDescriptionMax = 70;
+
+void reset_choice(int page, int choice) {
+  ScheduleEntry& entry = menu_model.schedule[page][choice];
+  entry.weekday = kNoScheduleWeekday;
+  entry.hour = kNoScheduleHour;
+  console::copy_substring(shell::banner_line, menu_model.choice_description[page][choice], 0,
+                          shell::kBannerMax);
+  std::strcpy(menu_model.choice_title[page][choice], "\r");
+}
+
+void reset_pages() {
+  for (int p = 0; p < kMaxPages; ++p) {
+    menu_model.page_title[p][0] = '\0';
+    for (int c = 0; c < kMaxChoices; ++c) reset_choice(p, c);
+  }
+}
+
+// A page that got no choice line gives its slot to the next page; what a description or
+// schedule line under its title put into its first choice goes with it.
+void drop_empty_page(int page) {
+  menu_model.page_title[page][0] = '\0';
+  reset_choice(page, 0);
+}
+
+[[noreturn]] void unable_to_read() {
+  platform::machine().print(std::string("\n\n\n\a\aKestro: Unable to Read ") +
+                            shell::menu_file_name + "\n\n\n");
+  console::cursor_on();
+  platform::machine().exit_program(1);
+  std::abort();  // exit_program does not return
+}
+
+// Reads the next line without its newline; false at the end of the file.
+bool next_line(platform::DosFile* file, char* line) {
+  if (platform::dos_fgets(line, kMenuLineLimit + 1, file) == nullptr) return false;
+  console::remove_char(line, '\n');
+  return true;
+}
+
+void read_colours(platform::DosFile* file) {
+  char line[kMenuLineLimit + 1];
+  int k = 0;
+  while (next_line(file, line)) {
+    if (line[0] == '~') {
+      platform::dos_rewind(file);
+      return;
+    }
+    if (line[0] == ',') continue;
+    if (k < 11) {
+      char digits[4];
+      console::copy_substring(line, digits, 0, 3);
+      const auto value = static_cast<uint8_t>(console::parse_hex_byte(digits));
+      for (int slot = k; slot < 11; ++slot) menu_model.colour[slot] = value;
+    }
+    ++k;
+  }
+}
+
+int8_t read_pages(platform::DosFile* file) {
+  char line[kMenuLineLimit + 1];
+  int pages = 0;   // page slots filled
+  int choices = 0; // choice lines on the latest page, at most 9 counted
+  int latest = 0;  // the choice that description and schedule lines belong to
+  while (next_line(file, line)) {
+    const char kind = line[0];
+    if (kind == '~') {
+      if (pages > 0 && choices == 0) drop_empty_page(--pages);
+      if (pages > 8) break;
+      console::copy_substring(line, menu_model.page_title[pages], 1, kPageTitleMax);
+      ++pages;
+      choices = 0;
+      latest = 0;
+    } else if (pages == 0) {
+      // Lines above the first page line belong to no page.
+    } else if (kind == ':') {
+      latest = choices;
+      console::copy_substring(line, menu_model.choice_title[pages - 1][choices], 1,
+                              kChoiceTitleMax);
+      if (++choices > 8) choices = 8;
+    } else if (kind == '?') {
+      console::copy_substring(line, menu_model.choice_description[pages - 1][latest], 1,
+                              kDescriptionMax);
+    } else if (kind == '@') {
+      read_schedule_line(line, menu_model.schedule[pages - 1][latest]);
+    }
+  }
+  if (choices == 0) {
+    if (pages > 0) drop_empty_page(pages - 1);
+    --pages;
+  }
+  return static_cast<int8_t>(pages - 1);
+}
+
+uint8_t schedule_field(const char* line, uint16_t pos, uint16_t count) {
+  char field[3];
+  console::copy_substring(line, field, pos, count);
+  return static_cast<uint8_t>(std::strtol(field, nullptr, 10));
+}
+
+}  // namespace
+
+void read_schedule_line(const char* line, ScheduleEntry& entry) {
+  entry.weekday = schedule_field(line, 1, 1);
+  entry.hour = schedule_field(line, 3, 2);
+  entry.minute = schedule_field(line, 6, 2);
+  entry.second = schedule_field(line, 9, 2);
+}
+
+int8_t load_menu() {
+  reset_pages();
+  // A load that follows one whose file nobody closed takes the file over.
+  close_menu_file();
+  platform::DosFile* file = platform::dos_fopen(shell::menu_file_name, "r");
+  if (file == nullptr) unable_to_read();
+  read_colours(file);
+  const int8_t last_page = read_pages(file);
+  platform::dos_rewind(file);
+  menu_file = file;
+  return last_page;
+}
+
+}  // namespace kestro::menu

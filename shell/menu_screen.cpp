@@ -1,0 +1,187 @@
+#include "shell/menu_screen.h"
+
+#include <cstring>
+
+#include "console/frames.h"
+#include "console/strings.h"
+#include "console/video.h"
+#include "menu/menu_model.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "shell/variant.h"
+
+namespace kestro::shell {
+
+namespace {
+
+using menu::colour_slot;
+using menu::menu_model;
+
+constexpr uint8_t kFirstChoiceRow = 8;
+constexpr uint8_t kShadow = 0x07;
+
+// The routines with a BIOS twin, as the running program draws them.
+void text_out(const char* str, uint8_t col, uint8_t row, uint8_t attr) {
+  if (variant().uses_bios_twins) {
+    console::put_text_bios(str, col, row, attr);
+  } else {
+    console::put_text(str, col, row, attr);
+  }
+}
+
+void run_out(uint8_t col, uint8_t row, uint8_t count, uint8_t attr) {
+  if (variant().uses_bios_twins) {
+    console::attr_run_bios(col, row, count, attr);
+  } else {
+    console::attr_run(col, row, count, attr);
+  }
+}
+
+void centred_out(const char* str, uint8_t col, uint8_t row, uint8_t width, uint8_t pad_attr,
+                 uint8_t text_attr) {
+  if (variant().uses_bios_twins) {
+    console::put_centered_bios(str, col, row, width, pad_attr, text_attr);
+  } else {
+    console::put_centered(str, col, row, width, pad_attr, text_attr);
+  }
+}
+
+bool is_empty_slot(const char* title) { return title[0] == '\r'; }
+
+// The highlighted choice's title length: the width of the bar.
+uint8_t bar_width() {
+  const char* title = menu_model.choice_title[shell_state.current_page][shell_state.current_choice];
+  return is_empty_slot(title) ? 0 : static_cast<uint8_t>(std::strlen(title));
+}
+
+void paint_bar(uint8_t attr, bool direct) {
+  const uint8_t width = bar_width();
+  if (width == 0) return;
+  if (direct) {
+    console::attr_run(20, shell_state.highlight_row, width, attr);
+  } else {
+    run_out(20, shell_state.highlight_row, width, attr);
+  }
+}
+
+void show_page() {
+  shell_state.current_choice = 0;
+  shell_state.highlight_row = kFirstChoiceRow;
+  draw_title(shell_state.current_page);
+  shell_state.last_choice = draw_choice_list(shell_state.current_page);
+  draw_page_line(shell_state.current_page + 1);
+  highlight_on();
+}
+
+}  // namespace
+
+bool menu_has_pages() { return shell_state.last_page >= 0; }
+
+void draw_frame() {
+  const uint8_t base = colour_slot(1);
+  console::clear_screen(console::video.video_page, base);
+  console::attr_column(75, 6, 15, kShadow);
+  console::attr_column(74, 6, 15, kShadow);
+  run_out(10, 21, 66, kShadow);
+  console::draw_box('D', 'D', 7, 4, 67, 17, base);
+  console::draw_box('D', 'D', 1, 1, 80, 25, base);
+  console::draw_hline('D', 1, 23, 80);
+  console::draw_hline('S', 7, 6, 67);
+  console::draw_hline('S', 7, 18, 67);
+  console::draw_vline('S', 36, 18, 3);
+  console::draw_vline('S', 54, 18, 3);
+}
+
+void draw_title(int page) {
+  centred_out(menu_model.page_title[page], 9, 5, 63, colour_slot(3), colour_slot(3));
+}
+
+int8_t draw_choice_list(int page) {
+  console::fill_region(' ', 12, kFirstChoiceRow, 60, 9, colour_slot(1));
+  char label_char = settings.label_style > 0 ? '1' : 'A';
+  int q = 0;
+  for (; q < menu::kMaxChoices; ++q) {
+    const char* title = menu_model.choice_title[page][q];
+    if (is_empty_slot(title)) break;
+    const auto row = static_cast<uint8_t>(kFirstChoiceRow + q);
+    text_out(title, 20, row, colour_slot(2));
+    const char label[] = {'[', label_char, ']', ' ', '-', '-', '>', '\0'};
+    text_out(label, 12, row, colour_slot(4));
+    ++label_char;
+  }
+  return static_cast<int8_t>(q - 1);
+}
+
+void draw_page_line(int n) {
+  int pages = shell_state.last_page + 1;
+  if (pages <= 0) {
+    n = 0;
+    pages = 0;
+  }
+  char text[] = "Page 1 of 9";
+  const char page_digit[] = {static_cast<char>('0' + n), '\0'};
+  const char count_digit[] = {static_cast<char>('0' + pages), '\0'};
+  console::overlay_string(text, page_digit, 5);
+  console::overlay_string(text, count_digit, 10);
+  text_out(text, 56, 19, colour_slot(9));
+}
+
+void highlight_on() { paint_bar(colour_slot(6), false); }
+void highlight_off() { paint_bar(colour_slot(2), false); }
+
+void draw_description() {
+  centred_out(menu_model.choice_description[shell_state.current_page][shell_state.current_choice],
+              2, 24, 78, colour_slot(1), colour_slot(5));
+}
+
+void bar_down() {
+  highlight_off();
+  ++shell_state.highlight_row;
+  if (++shell_state.current_choice > shell_state.last_choice) {
+    shell_state.current_choice = 0;
+    shell_state.highlight_row = kFirstChoiceRow;
+  }
+  highlight_on();
+}
+
+void bar_up() {
+  highlight_off();
+  --shell_state.highlight_row;
+  if (--shell_state.current_choice < 0) {
+    shell_state.current_choice = shell_state.last_choice;
+    shell_state.highlight_row = static_cast<uint8_t>(shell_state.last_choice + kFirstChoiceRow);
+  }
+  highlight_on();
+}
+
+void show_previous_page() {
+  if (--shell_state.current_page < 0) shell_state.current_page = shell_state.last_page;
+  show_page();
+}
+
+void show_next_page() {
+  if (++shell_state.current_page > shell_state.last_page) shell_state.current_page = 0;
+  show_page();
+}
+
+void show_first_page() {
+  shell_state.current_page = 0;
+  show_page();
+}
+
+void show_last_page() {
+  shell_state.current_page = shell_state.last_page;
+  shell_state.last_choice = draw_choice_list(shell_state.current_page);
+  shell_state.current_choice = shell_state.last_choice;
+  shell_state.highlight_row = static_cast<uint8_t>(shell_state.last_choice + kFirstChoiceRow);
+  draw_title(shell_state.current_page);
+  draw_page_line(shell_state.current_page + 1);
+  highlight_on();
+}
+
+void redraw_after_label_toggle() {
+  shell_state.last_choice = draw_choice_list(shell_state.current_page);
+  paint_bar(colour_slot(6), true);
+}
+
+}  // namespace kestro::shell

@@ -1,0 +1,234 @@
+#include "shell/shell.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/input.h"
+#include "console/platform/machine.h"
+#include "console/video.h"
+#include "menu/menu_loader.h"
+#include "menu/menu_model.h"
+#include "shell/banner.h"
+#include "shell/clock_status.h"
+#include "shell/hooks.h"
+#include "shell/menu_screen.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "shell/variant.h"
+
+namespace kestro::shell {
+
+namespace {
+
+// Where the loop goes after a key's action.
+enum class Next { reload, resume };
+
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kSpace = 0x20;
+
+int32_t now() { return static_cast<int32_t>(platform::machine().clock().calendar_seconds); }
+
+// The idle period is over once the calendar passes its start by the blackout minutes, taken
+// as a 16-bit number of seconds.
+bool idle_time_over() {
+  const auto limit = static_cast<uint16_t>(settings.blackout_minutes * 60);
+  const auto end = static_cast<int32_t>(static_cast<uint32_t>(shell_state.idle_start) + limit);
+  return now() > end;
+}
+
+// A button is let go only when the mouse driver says so; meanwhile the back-end gets the
+// chance to take in what the mouse reports.
+void wait_release(uint8_t (*button)()) {
+  while (button() != 0) platform::machine().fill_keyboard(platform::KeyWait::poll);
+}
+
+void start_up(int argc, char** argv) {
+  if (argc > 1) {
+    std::strncpy(menu_file_name, argv[1], sizeof menu_file_name - 1);
+    menu_file_name[sizeof menu_file_name - 1] = '\0';
+  }
+  shell_state.mouse_buttons = console::mouse_reset();
+  platform::Machine& pc = platform::machine();
+  prepare_banner();
+  reset_settings();
+  read_settings();
+  if (variant().detects_adapter) {
+    const platform::Adapter adapter = pc.detect_adapter();
+    if (adapter == platform::Adapter::none) {
+      pc.print("Kestro: Graphics Error -- Graphics hardware not detected\n\n");
+      pc.exit_program(1);
+    }
+    if (adapter == platform::Adapter::cga) console::video.snow_check = 1;
+  }
+  console::video.video_page = pc.active_page();
+  if (pc.video_mode() == platform::kMonoMode) console::video.video_seg = platform::kMonoSegment;
+  console::cursor_off();
+}
+
+void reload() {
+  if (variant().idle_restarts_on_key) shell_state.idle_start = now();
+  for (char* c = menu_file_name; *c != '\0'; ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+  }
+  shell_state.last_page = menu::load_menu();
+  draw_frame();
+  shell_state.current_choice = 0;
+  shell_state.highlight_row = 8;
+  shell_state.current_page = 0;
+  draw_page_line(1);
+  shell_state.last_choice = draw_choice_list(0);
+  draw_title(0);
+  highlight_on();
+}
+
+void resume() {
+  console::flush_keys();
+  if (!variant().idle_restarts_on_key) shell_state.idle_start = now();
+  draw_description();
+}
+
+[[noreturn]] void exit_to_dos() {
+  platform::Machine& pc = platform::machine();
+  pc.set_video_mode(pc.video_mode());
+  pc.exit_program(0);
+  std::abort();  // exit_program does not return
+}
+
+// Runs the highlighted choice, or choice k of the page when a label key picked it.
+Next run(int label_choice) {
+  if (!menu_has_pages()) return Next::resume;
+  if (label_choice >= 0) {
+    if (label_choice > shell_state.last_choice) return Next::resume;
+    shell_state.current_choice = static_cast<int8_t>(label_choice);
+  }
+  if (shell_hooks.run_choice(shell_state.current_page, shell_state.current_choice) == 1) {
+    return Next::reload;
+  }
+  shell_hooks.hand_off();
+  return Next::resume;
+}
+
+// Moves of the bar and the pages need a page to act on.
+Next move(void (*operation)()) {
+  if (menu_has_pages()) operation();
+  return Next::resume;
+}
+
+Next extended_key(uint8_t scan) {
+  switch (scan) {
+    case 0x1E:  // Alt-A
+      shell_hooks.add_choice();
+      return Next::reload;
+    case 0x20:  // Alt-D
+      if (menu_has_pages() && shell_hooks.delete_choice() == 1) return Next::reload;
+      return Next::resume;
+    case 0x3B:  // F1
+      shell_hooks.show_help();
+      return Next::resume;
+    case 0x17:  // Alt-I
+      shell_hooks.show_information();
+      return Next::resume;
+    case 0x32:  // Alt-M
+      shell_hooks.edit_blackout_message();
+      return Next::resume;
+    case 0x48:  // Up
+    case 0x0F:  // Shift-Tab
+      return move(bar_up);
+    case 0x50:  // Down
+      return move(bar_down);
+    case 0x49:  // PgUp
+    case 0x4B:  // Left
+      return move(show_previous_page);
+    case 0x51:  // PgDn
+    case 0x4D:  // Right
+      return move(show_next_page);
+    case 0x47:  // Home
+      return move(show_first_page);
+    case 0x4F:  // End
+      return move(show_last_page);
+    case 0x19:  // Alt-P
+      if (shell_hooks.add_page() == 1 || variant().add_page_esc_reloads) return Next::reload;
+      return Next::resume;
+    case 0x31:  // Alt-N
+      toggle_label_style();
+      redraw_after_label_toggle();
+      return Next::resume;
+    case 0x30:  // Alt-B
+      shell_hooks.edit_blackout_minutes();
+      return Next::resume;
+    default:
+      return Next::resume;
+  }
+}
+
+// The choice a label key stands for (0 for "1" and "A" ... 8 for "9" and "I"), or -1.
+int label_choice(uint8_t key) {
+  if (key >= '1' && key <= '9') return key - '1';
+  if (key >= 'a' && key <= 'i') key = static_cast<uint8_t>(key - 'a' + 'A');
+  if (key >= 'A' && key <= 'I') return key - 'A';
+  return -1;
+}
+
+Next character_key(uint8_t key) {
+  switch (key) {
+    case 0x1B:  // Esc
+      if (menu::colour_slot(11) != 0) exit_to_dos();
+      return Next::resume;
+    case 0x05:  // Ctrl-E
+      return shell_hooks.show_blackout() == 1 ? Next::reload : Next::resume;
+    case kSpace:
+    case 0x09:  // Tab
+      if (shell_state.mouse_buttons != 0) wait_release(console::mouse_middle);
+      return move(bar_down);
+    case 0x08:  // Backspace
+      return move(bar_up);
+    case kEnter:
+      return run(-1);
+    default: {
+      const int k = label_choice(key);
+      return k >= 0 ? run(k) : Next::resume;
+    }
+  }
+}
+
+// One pass after another until a key arrives, keeping the bottom strip, the schedule and the
+// idle timer going meanwhile; then the key's action.
+Next wait_and_act() {
+  for (;;) {
+    shell_state.key_code = console::poll_key();
+    if (shell_state.mouse_buttons != 0) {
+      if (console::mouse_left() != 0) shell_state.key_code = kEnter;
+      if (console::mouse_middle() != 0) shell_state.key_code = kSpace;
+      if (console::mouse_right() != 0) {
+        wait_release(console::mouse_right);
+        move(show_next_page);
+        return Next::resume;
+      }
+    }
+    draw_clock();
+    if (shell_hooks.check_schedule() == 1) return Next::reload;
+    draw_status_line();
+    if (idle_time_over() && shell_hooks.show_blackout() == 1) return Next::reload;
+    if (shell_state.key_code != console::kNoKey) break;
+  }
+  if (variant().idle_restarts_on_key) shell_state.idle_start = now();
+  if (shell_state.key_code == 0) {
+    shell_state.key_code = console::poll_key();
+    return extended_key(shell_state.key_code);
+  }
+  return character_key(shell_state.key_code);
+}
+
+}  // namespace
+
+void shell_main(int argc, char** argv) {
+  start_up(argc, argv);
+  Next next = Next::reload;
+  for (;;) {
+    if (next == Next::reload) reload();
+    resume();
+    next = wait_and_act();
+  }
+}
+
+}  // namespace kestro::shell

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "console/platform/dos_files.h"
+#include "menu/menu_loader.h"
+#include "menu/menu_model.h"
+#include "shell/banner.h"
+#include "shell/menu_files.h"
+#include "shell/shell_state.h"
+#include "support/machine_fixture.h"
+
+namespace kestro {
+namespace {
+
+using menu::menu_model;
+using testing::menu_fixture;
+
+class LoaderTest : public testing::MachineTest {
+ protected:
+  int8_t load(const std::string& contents, const char* name = "menu.mnu") {
+    write_file(name, contents);
+    std::strcpy(shell::menu_file_name, name);
+    return menu::load_menu();
+  }
+  int8_t load_fixture(const std::string& fixture) { return load(menu_fixture(fixture)); }
+
+  static std::string title(int p, int c) { return menu_model.choice_title[p][c]; }
+  static std::string description(int p, int c) { return menu_model.choice_description[p][c]; }
+  static std::string colours() {
+    std::string out;
+    for (uint8_t v : menu_model.colour) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X ", v);
+      out += hex;
+    }
+    out.pop_back();
+    return out;
+  }
+};
+
+TEST_F(LoaderTest, ReadsTheExampleMenu) {
+  ASSERT_EQ(load_fixture("example.mnu"), 1);
+  EXPECT_EQ(colours(), "17 1F 1E 1B 1A 70 1E 1C 1E 70 01");
+  EXPECT_STREQ(menu_model.page_title[0], "Main menu");
+  EXPECT_STREQ(menu_model.page_title[1], "Utilities");
+  EXPECT_STREQ(menu_model.page_title[2], "");
+  EXPECT_EQ(title(0, 0), "Word processor");
+  EXPECT_EQ(title(0, 1), "Copy a file");
+  EXPECT_EQ(title(0, 2), "\r");
+  EXPECT_EQ(title(1, 0), "Exit to DOS");
+  EXPECT_EQ(title(1, 1), "\r");
+  EXPECT_EQ(description(0, 0), "Letters and reports");
+  EXPECT_EQ(description(0, 1), shell::banner_line);
+  EXPECT_EQ(description(8, 8), shell::banner_line);
+  EXPECT_EQ(menu_model.schedule[0][0].weekday, 'K');
+  EXPECT_EQ(menu_model.schedule[0][0].hour, 'T');
+  // Left open at its start for the choice runner.
+  ASSERT_NE(menu::menu_file, nullptr);
+  EXPECT_EQ(platform::dos_ftell(menu::menu_file), 0);
+  char line[100];
+  ASSERT_NE(platform::dos_fgets(line, sizeof line, menu::menu_file), nullptr);
+  EXPECT_STREQ(line, ",screen colours\n");
+}
+
+TEST_F(LoaderTest, CrLfFileReadsLikeLf) {
+  std::string crlf;
+  for (char c : menu_fixture("example.mnu")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_EQ(load(crlf), 1);
+  EXPECT_EQ(title(0, 1), "Copy a file");
+  EXPECT_EQ(colours(), "17 1F 1E 1B 1A 70 1E 1C 1E 70 01");
+}
+
+TEST_F(LoaderTest, PagesWithoutChoicesAreDropped) {
+  ASSERT_EQ(load_fixture("empty_pages.mnu"), 1);
+  EXPECT_STREQ(menu_model.page_title[0], "First kept");
+  EXPECT_STREQ(menu_model.page_title[1], "Second kept");
+  EXPECT_STREQ(menu_model.page_title[2], "");
+  EXPECT_EQ(title(0, 0), "one");
+  EXPECT_EQ(title(1, 0), "two");
+  EXPECT_EQ(title(1, 1), "three");
+  // What stood under a dropped page's title does not pass to the page that takes its slot.
+  EXPECT_EQ(description(0, 0), shell::banner_line);
+  EXPECT_EQ(menu_model.schedule[0][0].weekday, 'K');
+  EXPECT_EQ(menu_model.schedule[1][0].weekday, 'K');
+  EXPECT_EQ(description(2, 0), shell::banner_line);
+}
+
+TEST_F(LoaderTest, NinePagesAtMost) {
+  ASSERT_EQ(load_fixture("ten_pages.mnu"), 8);
+  EXPECT_STREQ(menu_model.page_title[8], "Page 9");
+  EXPECT_EQ(title(8, 0), "Choice 9");
+  EXPECT_EQ(title(8, 1), "\r");
+}
+
+TEST_F(LoaderTest, TenthAndLaterChoicesReplaceTheNinth) {
+  ASSERT_EQ(load_fixture("eleven_choices.mnu"), 0);
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(title(0, c), "Choice " + std::to_string(c + 1));
+  EXPECT_EQ(title(0, 8), "Choice 11");
+  EXPECT_EQ(description(0, 8), "eleventh");
+  EXPECT_EQ(description(0, 7), shell::banner_line);
+  EXPECT_EQ(menu_model.schedule[0][8].weekday, 3);
+  EXPECT_EQ(menu_model.schedule[0][8].second, 1);
+}
+
+TEST_F(LoaderTest, ColourSectionOfThreeLinesFillsTheLaterSlots) {
+  load_fixture("three_colours.mnu");
+  EXPECT_EQ(colours(), "17 1F 1E 1E 1E 1E 1E 1E 1E 1E 1E");
+}
+
+TEST_F(LoaderTest, ColourLineValues) {
+  struct Case {
+    const char* line;
+    uint8_t value;
+  } const cases[] = {
+      {"1F", 0x1F},       {"x1F", 0x1F},  {"1F word", 0x00}, {"", 0x00},
+      {"7", 0x07},        {"G7", 0x07},   {"7G", 0x00},      {"ff", 0xFF},
+      {"\x01\x02", 0x00}, {"100", 0x00},  {"01F", 0x1F},
+  };
+  for (const Case& c : cases) {
+    menu::reset_menu_model();
+    load(std::string(c.line) + "\n~P\n:C\n!\n");
+    EXPECT_EQ(menu::colour_slot(1), c.value) << '"' << c.line << '"';
+    EXPECT_EQ(menu::colour_slot(11), c.value) << '"' << c.line << '"';
+  }
+}
+
+TEST_F(LoaderTest, LinesAfterTheEleventhColourLineChangeNothing) {
+  std::string file;
+  for (int i = 1; i <= 11; ++i) file += (i == 11 ? "00" : "1" + std::to_string(i % 10)) + "\n";
+  file += "7F\n~P\n:C\n!\n";
+  load(file);
+  EXPECT_EQ(colours(), "11 12 13 14 15 16 17 18 19 10 00");
+}
+
+TEST_F(LoaderTest, NoColourSectionKeepsThePreviousColours) {
+  load_fixture("no_colours.mnu");
+  EXPECT_EQ(colours(), "00 00 00 00 00 00 00 00 00 00 00");
+  load_fixture("three_colours.mnu");
+  load_fixture("no_colours.mnu");
+  EXPECT_EQ(colours(), "17 1F 1E 1E 1E 1E 1E 1E 1E 1E 1E");
+}
+
+TEST_F(LoaderTest, LongLinesAreCutAndReadInPieces) {
+  ASSERT_EQ(load_fixture("long_lines.mnu"), 0);
+  EXPECT_EQ(std::string(menu_model.page_title[0]), std::string(61, 'T'));
+  EXPECT_EQ(title(0, 0), std::string(52, 'c'));
+  EXPECT_EQ(description(0, 0), "second piece");  // the rest of the choice line, read apart
+  EXPECT_EQ(title(0, 1), "Short");
+  EXPECT_EQ(description(0, 1), std::string(70, 'e'));
+  EXPECT_EQ(title(0, 2), "not a choice");
+}
+
+TEST_F(LoaderTest, ScheduleLines) {
+  ASSERT_EQ(load_fixture("schedule_above_choice.mnu"), 0);
+  struct Case {
+    int choice;
+    uint8_t weekday, hour, minute, second;
+  } const cases[] = {
+      {0, 2, 23, 59, 58},  // above the page's first choice line
+      {1, 7, 8, 30, 0},    // a blank for a leading zero
+      {2, 7, 0, 0, 0},     // the weekday alone
+      {3, 0, 1, 3, 0},     // non-digits read as far as they go
+  };
+  for (const Case& c : cases) {
+    const menu::ScheduleEntry& e = menu_model.schedule[0][c.choice];
+    EXPECT_EQ(e.weekday, c.weekday) << "choice " << c.choice;
+    EXPECT_EQ(e.hour, c.hour) << "choice " << c.choice;
+    EXPECT_EQ(e.minute, c.minute) << "choice " << c.choice;
+    EXPECT_EQ(e.second, c.second) << "choice " << c.choice;
+  }
+  EXPECT_EQ(description(0, 0), "first choice description");
+  // The schedule line in the colour section belongs to no page; it counts as a colour line.
+  EXPECT_EQ(colours(), "01 00 00 00 00 00 00 00 00 00 00");
+}
+
+TEST_F(LoaderTest, FilesThatYieldNoPage) {
+  EXPECT_EQ(load("17\n1F\n:choice in the colours\n"), -2);
+  EXPECT_EQ(title(0, 0), "\r");
+  EXPECT_EQ(load("17\n~Only a title\n?description\n~Another\n!\n"), -1);
+  EXPECT_STREQ(menu_model.page_title[0], "");
+  EXPECT_EQ(description(0, 0), shell::banner_line);
+  EXPECT_EQ(load(""), -2);
+}
+
+TEST_F(LoaderTest, ChoiceLinesAboveTheFirstPageBelongToNoPage) {
+  ASSERT_EQ(load("01\n:stray\n?stray description\n~Page\n:Choice\n!\n"), 0);
+  EXPECT_EQ(title(0, 0), "Choice");
+  EXPECT_EQ(description(0, 0), shell::banner_line);
+}
+
+TEST_F(LoaderTest, UnreadableFileEndsTheProgram) {
+  std::strcpy(shell::menu_file_name, "missing.mnu");
+  try {
+    menu::load_menu();
+    FAIL() << "load_menu returned";
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  EXPECT_EQ(m().printed(), "\n\n\n\a\aKestro: Unable to Read missing.mnu\n\n\n");
+  EXPECT_TRUE(m().cursor_visible());
+  EXPECT_EQ(menu::menu_file, nullptr);
+}
+
+TEST_F(LoaderTest, ReloadClosesAFileThatWasLeftOpen) {
+  load_fixture("example.mnu");
+  platform::DosFile* first = menu::menu_file;
+  ASSERT_NE(first, nullptr);
+  load_fixture("example.mnu");
+  EXPECT_NE(menu::menu_file, nullptr);
+}
+
+TEST_F(LoaderTest, ArbitraryBytesNeverBreakTheLoader) {
+  std::mt19937 random(1234);
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes(static_cast<size_t>(random() % 20000), '\0');
+    // Mostly line kinds and line ends, so that every branch of both passes is taken.
+    static const char kLikely[] = "~:?@,!\\[]%>\n\r\n0123456789ABCDEF \x1a";
+    for (char& b : bytes) {
+      b = (random() % 3 == 0) ? static_cast<char>(random() % 256)
+                              : kLikely[random() % (sizeof kLikely - 1)];
+    }
+    const int8_t last = load(bytes);
+    ASSERT_GE(last, -2);
+    ASSERT_LE(last, 8);
+    for (int p = 0; p <= last; ++p) {
+      EXPECT_NE(menu_model.choice_title[p][0][0], '\r') << "a page without a choice, round " << round;
+      EXPECT_LE(std::strlen(menu_model.page_title[p]), 61u);
+      for (int c = 0; c < 9; ++c) {
+        EXPECT_LE(std::strlen(menu_model.choice_title[p][c]), 52u);
+        EXPECT_LE(std::strlen(menu_model.choice_description[p][c]), 76u);
+      }
+    }
+  }
+}
+
+TEST_F(LoaderTest, NulBytesEndTheTextsTheyStandIn) {
+  static constexpr char kBytes[] = "1F\n~Pa\0ge\n:Ch\0oice\n?De\0sc\n\0:hidden\n!\n";
+  const std::string file(kBytes, sizeof kBytes - 1);
+  ASSERT_EQ(load(file), 0);
+  EXPECT_STREQ(menu_model.page_title[0], "Pa");
+  EXPECT_EQ(title(0, 0), "Ch");
+  EXPECT_EQ(title(0, 1), "\r");
+  EXPECT_EQ(description(0, 0), "De");
+}
+
+}  // namespace
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+std::string example_file(const std::string& name) {
+  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                    "examples" / name;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The demo that README's run command starts: every text fits whole, every page has choices.
+TEST_F(LoaderTest, DemoMenuLoadsWhole) {
+  const std::string demo = example_file("demo.mnu");
+  ASSERT_FALSE(demo.empty());
+  ASSERT_EQ(load(demo), 2);
+  EXPECT_NE(menu::colour_slot(11), 0);
+  std::istringstream lines(demo);
+  std::string line;
+  int pages = 0, choices = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    if (line[0] == '~') {
+      EXPECT_STREQ(menu_model.page_title[pages++], line.c_str() + 1);
+      choices = 0;
+    } else if (line[0] == ':') {
+      EXPECT_EQ(title(pages - 1, choices++), line.substr(1));
+    } else if (line[0] == '?') {
+      EXPECT_EQ(description(pages - 1, choices - 1), line.substr(1));
+    }
+  }
+  EXPECT_EQ(pages, 3);
+}
+
+}  // namespace
+}  // namespace kestro

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "console/platform/machine.h"
+#include "shell/shell_harness.h"
+
+namespace kestro {
+namespace {
+
+using platform::keys::kDown;
+using platform::keys::kEnd;
+using platform::keys::kPgDn;
+using platform::keys::kUp;
+
+using RobustnessTest = testing::ShellTest;
+
+// The menu keeps working whatever the file holds: every key that moves or runs is pressed.
+void press_everything(platform::MemoryMachine& pc) {
+  pc.key(kDown).key(kUp).key(kPgDn).key(kEnd).key(platform::keys::kPgUp).key(platform::keys::kHome);
+  pc.keys("\rabi19\b\t ").key(platform::keys::kAltN).idle();
+}
+
+TEST_P(RobustnessTest, RandomBytesAndNulBytes) {
+  std::mt19937 random(GetParam()->detects_adapter ? 7 : 8);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes(static_cast<size_t>(random() % 30000), '\0');
+    for (char& b : bytes) {
+      const auto r = random();
+      b = r % 4 == 0 ? '\0' : r % 4 == 1 ? "~:?@\n"[random() % 5] : static_cast<char>(random() % 256);
+    }
+    settings_file(testing::kQuietSettings);
+    menu(bytes);
+    press_everything(m());
+    EXPECT_NE(run(), 1) << "round " << round;
+  }
+}
+
+TEST_P(RobustnessTest, HundredMegabyteFile) {
+  settings_file(testing::kQuietSettings);
+  {
+    std::ofstream out(path("big.mnu"), std::ios::binary);
+    out << "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Big\n:First\n";
+    const std::string block = std::string(1000, 'x') + "\n:" + std::string(200, 'c') + "\n";
+    for (long written = 0; written < 100L * 1000 * 1000; written += static_cast<long>(block.size())) {
+      out << block;
+    }
+  }
+  menu_name_ = "big.mnu";
+  m().keys("a").idle();
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(m().region_text(20, 8, 5, 1), "First");
+  EXPECT_EQ(m().region_text(20, 16, 52, 1), std::string(52, 'c'));
+}
+
+KESTRO_BOTH_PROGRAMS(RobustnessTest);
+
+}  // namespace
+}  // namespace kestro
