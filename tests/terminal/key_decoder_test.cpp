@@ -354,7 +354,7 @@ TEST(KeyDecoder, StartUpReplies) {
   EXPECT_EQ(d.take_events().at(0).value, 0);
 }
 
-// The button mask after each report, as the mouse driver gives it (1 left, 2 right, 4 middle).
+// The button mask after each report (each step one pass of the reader's loop), as the mouse driver gives it (1 left, 2 right, 4 middle).
 TEST(MouseTracker, ButtonStateFromReports) {
   struct Step {
     const char* name;
@@ -390,7 +390,9 @@ TEST(MouseTracker, ButtonStateFromReports) {
       EXPECT_NE(e.type, InputEvent::Type::key);
       mouse.apply(e);
     }
-    EXPECT_EQ(mouse.read(), s.mask);
+    EXPECT_EQ(mouse.mask(), s.mask);
+    EXPECT_EQ(mouse.mask(), s.mask) << "a second look in the same pass sees the same";
+    mouse.next_pass();
   }
 }
 

@@ -627,10 +627,4 @@ void MouseTracker::apply(const InputEvent& event) {
   }
 }
 
-uint16_t MouseTracker::read() {
-  const uint16_t mask = down_ | latched_;
-  latched_ = 0;
-  return mask;
-}
-
 }  // namespace kestro::platform::terminal

@@ -93,13 +93,14 @@ class KeyDecoder {
 uint16_t pc_char_key(uint8_t ch);
 
 // Mouse buttons as the mouse driver reports them (bit 0 left, bit 1 right, bit 2 middle).
-// A press is reported at least once even when its release came in the same read, and a
-// release that never arrived is cleared by a motion report without buttons or a focus loss.
+// A press shows until the next pass of the reader's loop (next_pass) even when its release
+// came in the same read, and a release that never arrived is cleared by a motion report
+// without buttons or a focus loss.
 class MouseTracker {
  public:
   void apply(const InputEvent& event);
-  uint16_t read();
-  bool held() const { return down_ != 0; }
+  uint16_t mask() const { return down_ | latched_; }
+  void next_pass() { latched_ = 0; }
 
  private:
   uint16_t down_ = 0;

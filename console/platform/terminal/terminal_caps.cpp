@@ -50,6 +50,7 @@ bool probe_terminal_caps(const char* term, int fd, TerminalCaps& caps) {
     caps.line_drawing = true;
     caps.enter_line_drawing = smacs;
     caps.exit_line_drawing = rmacs;
+    caps.enable_line_drawing = string_cap("enacs");
     read_line_drawing_pairs(acsc, caps);
   }
   const std::string ss = string_cap("Ss");

@@ -14,6 +14,7 @@ struct TerminalCaps {
   GlyphSet glyphs = GlyphSet::utf8;
   // Box drawing through the terminal's line-drawing set where the glyphs are not UTF-8.
   bool line_drawing = false;
+  std::string enable_line_drawing;  // terminfo enacs: makes the set reachable, once at start
   std::string enter_line_drawing = "\x1b(0";
   std::string exit_line_drawing = "\x1b(B";
   std::array<char, 128> line_drawing_map{};  // VT100 letter to the byte the terminal wants

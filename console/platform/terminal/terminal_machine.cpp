@@ -224,6 +224,7 @@ void TerminalMachine::enter_modes() {
   tcsetattr(fd_, TCSANOW, &raw_);
   std::string enter;
   if (!caps_.linux_console) enter += "\x1b[?1049h";
+  if (caps_.glyphs != GlyphSet::utf8) enter += caps_.enable_line_drawing;
   enter += "\x1b[?7l\x1b[?25l\x1b[?2004h";
   if (mouse_on_) enter += "\x1b[?1000h\x1b[?1002h\x1b[?1015h\x1b[?1006h\x1b[?1004h";
   if (kitty_) enter += "\x1b[>27u";
@@ -315,6 +316,7 @@ void TerminalMachine::present() {
 
 bool TerminalMachine::apply_events() {
   bool stored = false;
+  mouse_moved_ = false;
   for (const InputEvent& e : decoder_.take_events()) {
     switch (e.type) {
       case InputEvent::Type::key:
@@ -324,6 +326,7 @@ bool TerminalMachine::apply_events() {
       case InputEvent::Type::mouse:
       case InputEvent::Type::focus_lost:
         mouse_.apply(e);
+        mouse_moved_ = true;
         break;
       case InputEvent::Type::flags:
         flags_reported_ = true;
@@ -413,7 +416,8 @@ bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
     now = monotonic_ms();
     decoder_.expire(now);
     stored |= apply_events();
-    if (stored || (any_input && got_input)) break;
+    // A button report ends a wait that may end early: the loop that waits looks at buttons.
+    if (stored || (any_input && got_input) || (mouse_moved_ && until_ms >= 0)) break;
     if (until_ms >= 0 && now >= until_ms && (decoder_.deadline() < 0 || !may_wait)) break;
   }
   console_flags();
@@ -429,6 +433,7 @@ void TerminalMachine::fill_keyboard(KeyWait wait) {
     }
     return;
   }
+  mouse_.next_pass();
   const int64_t now = monotonic_ms();
   switch (wait) {
     case KeyWait::none: pump(now, false); break;
@@ -444,10 +449,8 @@ uint16_t TerminalMachine::mouse_reset() { return mouse_on_ && active_ ? 3 : 0; }
 
 uint16_t TerminalMachine::mouse_buttons() {
   if (!active_) return 0;
-  // A button held down: whoever asks is waiting for its release, so wait for input (not past
-  // the next second) instead of spinning.
-  pump(mouse_.held() ? monotonic_ms() + ms_to_next_second() : monotonic_ms(), mouse_.held());
-  return mouse_.read();
+  pump(monotonic_ms(), false);
+  return mouse_.mask();
 }
 
 ClockReading TerminalMachine::clock() {

@@ -69,6 +69,7 @@ class TerminalMachine final : public Machine {
   KeyDecoder decoder_;
   MouseTracker mouse_;
   bool mouse_on_ = false;
+  bool mouse_moved_ = false;  // the last events changed the buttons
   bool kitty_ = false;
   bool replied_ = false;
   bool sync_ = false;
