@@ -1,14 +1,14 @@
 #include "shell/hooks.h"
 
+#include "menu/runner.h"
+#include "menu/schedule.h"
+
 namespace kestro::shell {
 
 namespace {
 
 // The menu's own actions for the slots whose screens the shell does not have yet: each one
 // leaves the menu as it is, so the key that reaches it does nothing.
-uint8_t no_choice_runner(int8_t, int8_t) { return 0; }
-void no_hand_off() {}
-uint8_t no_schedule_check() { return 0; }
 uint8_t no_blackout() { return 0; }
 void no_help() {}
 void no_information() {}
@@ -19,9 +19,9 @@ uint8_t no_delete_choice() { return 0; }
 uint8_t no_add_page() { return 0; }
 
 constexpr ShellHooks kOwnHooks{
-    .run_choice = no_choice_runner,
-    .hand_off = no_hand_off,
-    .check_schedule = no_schedule_check,
+    .run_choice = menu::run_choice,
+    .hand_off = menu::hand_off,
+    .check_schedule = menu::check_schedule,
     .show_blackout = no_blackout,
     .show_help = no_help,
     .show_information = no_information,

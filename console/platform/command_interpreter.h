@@ -6,8 +6,8 @@
 
 namespace kestro::platform {
 
-// Runs the command line typed into the keyboard buffer (KT: the launch batch file) in place of
-// the program; exit_code is the program's own.
+// Runs the batch file that the typed line names (KT: kt.bat in the working directory) with the
+// POSIX shell in place of this program.
 [[noreturn]] void run_command_interpreter(const std::string& typed_line, uint8_t exit_code);
 
 }  // namespace kestro::platform

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -365,6 +368,37 @@ TEST_P(MainLoopTest, BannerIsReadableOnScreen) {
   m().idle();
   run();
   EXPECT_NE(m().row_text(24).find("Kestro 2.1 menu shell"), std::string::npos);
+}
+
+// The program as it really starts: nothing reset beforehand, so it runs in a process of its own.
+[[noreturn]] void start_without_argument_and_exit_with_what_shows() {
+  std::string dir = (std::filesystem::temp_directory_path() / "kestro-start-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) std::_Exit(2);
+  std::ofstream(std::filesystem::path(dir) / "kestro.mnu") << kTwoChoices;
+  platform::DriveTable table;
+  table.drive_root[2] = dir;
+  table.working_directory = dir;
+  platform::set_drive_table(table);
+  platform::MemoryMachine machine;
+  platform::bind_machine(machine);
+  machine.idle();
+  char name[] = "kestro";
+  char* argv[] = {name, nullptr};
+  int code = 3;
+  try {
+    shell::shell_main(1, argv);
+  } catch (const platform::ScriptEnd&) {
+    code = machine.region_text(20, 8, 3, 1) == "One" ? 0 : 4;
+  } catch (const platform::ProgramExit& e) {
+    code = 10 + e.code;
+  }
+  std::filesystem::remove_all(dir);
+  std::_Exit(code);
+}
+
+TEST(ProgramStartDeathTest, WithoutAnArgumentTheDefaultMenuFileIsRead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(start_without_argument_and_exit_with_what_shows(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BannerPass, StoredFormIsNotTheText) {

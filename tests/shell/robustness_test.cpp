@@ -49,10 +49,14 @@ TEST_P(RobustnessTest, HundredMegabyteFile) {
     }
   }
   menu_name_ = "big.mnu";
-  m().keys("a").idle();
-  EXPECT_EQ(run(), std::nullopt);
-  EXPECT_EQ(m().region_text(20, 8, 5, 1), "First");
-  EXPECT_EQ(m().region_text(20, 16, 52, 1), std::string(52, 'c'));
+  m().then([this] {
+    EXPECT_EQ(m().region_text(20, 8, 5, 1), "First");
+    EXPECT_EQ(m().region_text(20, 16, 52, 1), std::string(52, 'c'));
+  });
+  // Running First searches the whole file; its body has no batch line.
+  m().keys("a");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(read_file("kt.bat"), "");
 }
 
 KESTRO_BOTH_PROGRAMS(RobustnessTest);

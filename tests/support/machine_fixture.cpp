@@ -7,6 +7,7 @@
 #include "console/platform/dos_files.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
+#include "menu/runner.h"
 #include "shell/banner.h"
 #include "shell/hooks.h"
 #include "shell/settings.h"
@@ -18,6 +19,7 @@ void reset_globals() {
   console::reset_video_context();
   console::tk_status = 0;
   menu::reset_menu_model();
+  menu::reset_runner();
   shell::reset_shell_state();
   shell::set_variant(shell::kestro_variant);
   shell::reset_settings();

@@ -1,0 +1,24 @@
+// kt.bat as the POSIX shell runs it: the DOS forms that the menu writes into its batch lines
+// (echo off, cls, a drive change, cd with a backslash path, path=) become their shell
+// equivalents, with their paths taken through the drive table; every other line stands as it is.
+#pragma once
+
+#include <string>
+
+#include "console/platform/dos_files.h"
+
+namespace kestro::platform {
+
+// One line (without its line end). search_path is the PATH the line sees; a path= line puts its
+// directories in front of it and the result is what later lines see.
+std::string translate_batch_line(const std::string& line, const DriveTable& drives,
+                                 std::string& search_path);
+
+// A whole batch file's text, line by line; CR LF and LF line ends alike, a Ctrl-Z ends it.
+std::string translate_batch(const std::string& contents, const DriveTable& drives,
+                            std::string search_path);
+
+// text as one word of the shell, read back unchanged.
+std::string shell_word(const std::string& text);
+
+}  // namespace kestro::platform

@@ -1,0 +1,152 @@
+#include "menu/prompts.h"
+
+#include <cstring>
+
+#include "console/field_editor.h"
+#include "console/input.h"
+#include "console/platform/dos_files.h"
+#include "console/strings.h"
+#include "console/video.h"
+#include "menu/menu_model.h"
+#include "menu/runner.h"
+
+namespace kestro::menu {
+
+char answers[kAnswers][kAnswerSize];
+bool answer_typed[kAnswers];
+
+namespace {
+
+constexpr int kRead = 99;  // at most 98 characters per read
+constexpr int kPickItems = 9;
+constexpr int kLastListRow = 24;   // row 25 stays free for the cursor
+constexpr int kLastFieldRow = 25;  // a field stands where the cursor is, never below the screen
+constexpr uint8_t kPromptAttr = 0x07;
+constexpr uint8_t kHighlight = 0x78;
+constexpr uint8_t kHidden = 0x00;
+constexpr uint8_t kResultAnswered = 0xE9;
+
+char pick_items[kPickItems][kAnswerSize];
+
+void empty_pick_items() { std::memset(pick_items, 0, sizeof pick_items); }
+
+void copy_cut(char* dst, const char* src) {
+  const size_t n = strnlen(src, kAnswerSize - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+// The text of a prompt line, shown on the next row of the scrolling prompt screen.
+void show_prompt_line() {
+  console::after_char(line_buffer, ']');
+  console::remove_char(line_buffer, '\n');
+  console::put_line(line_buffer, kPromptAttr);
+}
+
+int item_length(int i) { return static_cast<int>(std::strlen(pick_items[i])); }
+
+void paint_item(int row, int i, uint8_t attr) {
+  console::attr_run(1, static_cast<uint8_t>(row), static_cast<uint8_t>(item_length(i)), attr);
+}
+
+// Reads the run of pick item lines that begins in line_buffer; items past the ninth are passed
+// over, and an item is cut to the 49 characters an answer holds.
+void read_pick_list() {
+  int count = 0;
+  do {
+    console::after_char(line_buffer, '[');
+    console::after_char(line_buffer, '[');
+    console::remove_char(line_buffer, '\n');
+    if (count < kPickItems) copy_cut(pick_items[count], line_buffer);
+    ++count;
+  } while (read_body_line(kRead) && line_buffer[1] == '[');
+}
+
+}  // namespace
+
+uint8_t run_prompts() {
+  empty_pick_items();
+  std::memset(answers, 0, sizeof answers);
+  std::memset(answer_typed, 0, sizeof answer_typed);
+  int row = 1;
+  int answer = 0;
+  show_prompt_line();
+
+  while (read_body_line(kRead)) {
+    if (line_buffer[0] == ']') {
+      ++row;
+      show_prompt_line();
+      if (row > kLastListRow) row = kLastListRow;
+      continue;
+    }
+    if (line_buffer[1] == '[') {
+      read_pick_list();
+      int shown = 0;
+      while (shown < kPickItems && pick_items[shown][0] != '\0') {
+        console::put_line(pick_items[shown], colour_slot(10));
+        ++shown;
+        if (++row > kLastListRow) row = kLastListRow;
+      }
+      const int last = shown - 1;
+      int item = 0;
+      int highlight_row = row - last;
+      paint_item(highlight_row, item, kHighlight);
+      for (;;) {
+        const uint8_t key = console::poll_key();
+        if (key == console::kNoKey) continue;
+        int move = 0;
+        if (key == 0x1B) return 1;
+        if (key == 0x0D) break;
+        if (key == 0x20 || key == 0x09) {
+          move = 1;
+        } else {
+          const uint8_t scan = console::poll_key();
+          if (scan == 0x48 || scan == 0x0F || scan == 0x4B) move = -1;
+          if (scan == 0x50 || scan == 0x4D) move = 1;
+        }
+        if (move == 0) continue;
+        paint_item(highlight_row, item, colour_slot(10));
+        item += move;
+        highlight_row += move;
+        if (item > last) {
+          item = 0;
+          highlight_row = row - last;
+        } else if (item < 0) {
+          item = last;
+          highlight_row = row;
+        }
+        paint_item(highlight_row, item, kHighlight);
+      }
+      copy_cut(answers[answer], pick_items[item]);
+      answer_typed[answer] = false;
+      if (answer < kAnswers - 1) ++answer;
+      empty_pick_items();
+      std::strcpy(line_buffer, "Kestro");
+      platform::dos_fseek(menu_file, line_position, 0);
+      continue;
+    }
+    if (line_buffer[0] != '[') break;
+
+    if (++row > kLastFieldRow) row = kLastFieldRow;
+    console::put_text("-=*> ", 1, static_cast<uint8_t>(row), kPromptAttr);
+    console::cursor_on();
+    answers[answer][0] = '\0';
+    console::edit_field(answers[answer], 5, static_cast<uint8_t>(row), kPromptAttr, kAnswerSize - 1,
+                        0, 0x0D, 1, 'z');
+    answer_typed[answer] = true;
+    // The field line itself, invisible, takes the cursor to the row below the field.
+    console::put_line(line_buffer, kHidden);
+    if (answer < kAnswers - 1) ++answer;
+    console::cursor_off();
+    line_buffer[0] = '\0';
+  }
+  return kResultAnswered;
+}
+
+void reset_prompts() {
+  std::memset(answers, 0, sizeof answers);
+  std::memset(answer_typed, 0, sizeof answer_typed);
+  empty_pick_items();
+}
+
+}  // namespace kestro::menu

@@ -1,0 +1,30 @@
+// Running a choice: its body from the menu definition file into kt.bat, and the hand-off to the
+// command interpreter.
+#pragma once
+
+#include <cstdint>
+
+namespace kestro::menu {
+
+// The line being judged while a choice body is walked, and where it begins in menu_file. The
+// prompt and password readers leave in them the first line after the lines they consumed.
+extern char line_buffer[99];
+extern long line_position;
+// Set when the last read of a body line found the end of menu_file instead of a line.
+extern bool line_at_end;
+
+// Reads the next line of menu_file into line_buffer (at most size - 1 characters), keeping its
+// start in line_position first. False, with line_at_end set, at the end of the file; line_buffer
+// then keeps what it held.
+bool read_body_line(int size);
+
+// Writes the body of the choice into kt.bat. 0: hand off (also when the choice was not found);
+// 1: reload (abandoned, a refused password, a chain line, or kt.bat could not be written).
+uint8_t run_choice(int8_t page, int8_t choice);
+
+// Resets the video mode, types K, T and Enter for the command interpreter and ends the program.
+[[noreturn]] void hand_off();
+
+void reset_runner();
+
+}  // namespace kestro::menu

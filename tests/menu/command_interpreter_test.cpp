@@ -1,0 +1,132 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/platform/batch_translation.h"
+#include "console/platform/command_interpreter.h"
+#include "console/platform/dos_files.h"
+#include "support/machine_fixture.h"
+
+namespace kestro::testing {
+namespace {
+
+using platform::DriveTable;
+
+DriveTable drives() {
+  DriveTable t;
+  t.drive_root[2] = "/";
+  t.drive_root[3] = "/media/data";
+  t.current_drive = 2;
+  t.working_directory = "/home/user";  // relative batch paths must not be taken from here
+  return t;
+}
+
+struct LineCase {
+  const char* line;
+  const char* shell;
+};
+
+const LineCase kLines[] = {
+    {"echo off", ":"},
+    {"@ECHO  Off", ":"},
+    {"echo offline", "echo offline"},
+    {"cls", "printf '\\033[H\\033[2J'"},
+    {"CLS  ", "printf '\\033[H\\033[2J'"},
+    {"C:", "cd '/'"},
+    {"d:", "cd '/media/data'"},
+    {"Q:", "echo 'Invalid drive specification' >&2"},
+    {"cd\\", "cd '/'"},
+    {"cd\\WP51", "cd '/WP51'"},
+    {"CD \\wp51\\docs", "cd '/wp51/docs'"},
+    {"cd D:\\games", "cd '/media/data/games'"},
+    {"cd wp\\docs", "cd 'wp/docs'"},
+    {"cd 'C:\\my dir'", "cd '/my dir'"},
+    {"cd 'x; touch injected'", "cd 'x; touch injected'"},
+    {"cd 'C:\\x'\\'' y'", "cd '/x'\\'' y'"},
+    {"cd /tmp", "cd /tmp"},
+    {"cd ..", "cd .."},
+    {"cd \\$(reboot)", "cd \\$(reboot)"},
+    {"cd Q:\\x", "echo 'Invalid directory' >&2"},
+    {"chdir \\dos", "cd '/dos'"},
+    {"PATH=/usr/local/bin:$PATH", "PATH=/usr/local/bin:$PATH"},
+    {"path=", "path="},
+    {"copy a b", "copy a b"},
+    {"kestro demo.mnu", "kestro demo.mnu"},
+    {"", ""},
+};
+
+TEST(BatchTranslation, DosFormsBecomeShellCommandsAndOtherLinesStand) {
+  for (const LineCase& c : kLines) {
+    std::string search_path = "/usr/bin:/bin";
+    EXPECT_EQ(platform::translate_batch_line(c.line, drives(), search_path), c.shell) << c.line;
+    EXPECT_EQ(search_path, "/usr/bin:/bin") << c.line;
+  }
+}
+
+struct PathCase {
+  const char* line;
+  const char* before;
+  const char* after;
+};
+
+const PathCase kPaths[] = {
+    {"path=C:\\;C:\\MENU;C:\\DOS", "/usr/bin:/bin", "/:/MENU:/DOS:/usr/bin:/bin"},
+    {"PATH=D:\\bin", "/usr/bin", "/media/data/bin:/usr/bin"},
+    {"path=C:\\usr\\bin;Q:\\x;;", "/usr/bin:/bin", "/usr/bin:/bin"},
+    {"path=C:\\MENU", "/MENU:/usr/bin", "/MENU:/usr/bin"},
+    {"path=C:\\MENU", "", "/MENU"},
+};
+
+TEST(BatchTranslation, PathLinePutsItsDirectoriesInFrontEachOnce) {
+  for (const PathCase& c : kPaths) {
+    std::string search_path = c.before;
+    EXPECT_EQ(platform::translate_batch_line(c.line, drives(), search_path),
+              "PATH=" + platform::shell_word(c.after) + "; export PATH")
+        << c.line;
+    EXPECT_EQ(search_path, c.after) << c.line;
+  }
+}
+
+TEST(BatchTranslation, WholeFileReadsCrLfAndStopsAtCtrlZ) {
+  EXPECT_EQ(platform::translate_batch("echo off\r\ncd\\dos\r\nwp\x1A" "junk\n", drives(), "/bin"),
+            ":\ncd '/dos'\nwp\n");
+  EXPECT_EQ(platform::translate_batch("", drives(), "/bin"), "");
+  EXPECT_EQ(platform::shell_word("it's"), "'it'\\''s'");
+}
+
+// The stand-in replaces the process: run it in a child and look at what the batch did.
+class CommandInterpreter : public MachineTest {
+ protected:
+  int run(const std::string& typed) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir().c_str()) != 0) _exit(99);
+      platform::run_command_interpreter(typed, 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(CommandInterpreter, RunsKtBatWithTheShellInPlaceOfTheProgram) {
+  platform::DriveTable t = platform::drive_table();
+  t.drive_root[3] = dir().string();
+  t.working_directory.clear();
+  platform::set_drive_table(t);
+  std::filesystem::create_directory(path("sub"));
+  write_file("kt.bat",
+             "echo off\ncd\\\nd:\ncd sub\nprintf '%s' \"$PWD\" > out.txt\n"
+             "echo $$ > pid.txt\nexec sh -c 'exit 7'\n");
+  EXPECT_EQ(run("KT"), 7);
+  EXPECT_EQ(read_file("sub/out.txt"), (dir() / "sub").string());
+}
+
+TEST_F(CommandInterpreter, MissingBatchFileIsReportedAndEndsWithCode1) {
+  EXPECT_EQ(run("KT\r"), 1);
+}
+
+}  // namespace
+}  // namespace kestro::testing

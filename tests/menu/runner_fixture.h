@@ -1,0 +1,34 @@
+// A menu definition file in the test's directory, loaded as the shell loads it, and the kt.bat
+// that running one of its choices leaves there.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "menu/menu_loader.h"
+#include "menu/menu_model.h"
+#include "menu/prompts.h"
+#include "menu/runner.h"
+#include "shell/shell_state.h"
+#include "support/machine_fixture.h"
+
+namespace kestro::testing {
+
+class RunnerTest : public MachineTest {
+ protected:
+  void load(const std::string& menu, const char* name = "test.mnu") {
+    write_file(name, menu);
+    std::strcpy(shell::menu_file_name, name);
+    shell::shell_state.last_page = menu::load_menu();
+  }
+  std::string kt_bat() const { return read_file("kt.bat"); }
+  static void give_answer(int number, const std::string& text, bool typed) {
+    std::strcpy(menu::answers[number - 1], text.c_str());
+    menu::answer_typed[number - 1] = typed;
+  }
+};
+
+// Every colour slot 1Ah: pick items in 1Ah, the highlight in 78h stands out.
+inline constexpr const char* kColours = "1A\n";
+
+}  // namespace kestro::testing

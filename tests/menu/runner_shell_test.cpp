@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/platform/memory/memory_machine.h"
+#include "shell/shell_harness.h"
+#include "shell/shell_state.h"
+
+namespace kestro::testing {
+namespace {
+
+namespace keys = platform::keys;
+
+// The runner as the menu's keys reach it.
+using RunFromMenu = ShellTest;
+
+constexpr const char* kMenu =
+    "1F\n~First\n:Stay\n\\echo stay\n~Second\n:Other menu\n>second.mnu\n"
+    ":Pick one\n]Which?\n[[x\n[[y\n\\echo %1\n:Locked\n%pw\n\\echo locked\n!\n";
+
+TEST_P(RunFromMenu, EnterWritesKtBatAndHandsOff) {
+  settings_file(kQuietSettings);
+  menu(kMenu);
+  m().key(keys::kEnter);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(read_file("kt.bat"), "echo stay\n");
+  uint16_t word = 0;
+  ASSERT_TRUE(m().take_key(word));
+  EXPECT_EQ(word & 0xFF, 'K');
+}
+
+TEST_P(RunFromMenu, ChainLineBringsTheOtherMenuUpOnPage1) {
+  settings_file(kQuietSettings);
+  menu(kMenu);
+  write_file("second.mnu", "1F\n~Second file\n:Only choice\n\\echo only\n!\n");
+  m().key(keys::kPgDn).key(keys::kEnter).idle();
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(shell::shell_state.current_page, 0);
+  EXPECT_NE(m().screen_text().find("Only choice"), std::string::npos);
+}
+
+TEST_P(RunFromMenu, WrongPasswordAndEscInAPickListReturnToPage1WithNothingRun) {
+  settings_file(kQuietSettings);
+  menu(kMenu);
+  m().key(keys::kPgDn).keys("c").keys("nope").key(keys::kEnter);
+  m().key(keys::kPgDn).keys("b").key(keys::kEsc).idle();
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(read_file("kt.bat"), "");
+  EXPECT_EQ(shell::shell_state.current_page, 0);
+  EXPECT_NE(m().screen_text().find("Stay"), std::string::npos);
+}
+
+TEST_P(RunFromMenu, ChainToAMissingFileEndsWithTheLoadersMessage) {
+  settings_file(kQuietSettings);
+  menu(kMenu);
+  m().key(keys::kPgDn).key(keys::kEnter);
+  EXPECT_EQ(run(), 1);
+  EXPECT_NE(m().printed().find("Unable to Read second.mnu"), std::string::npos);
+}
+
+KESTRO_BOTH_PROGRAMS(RunFromMenu);
+
+}  // namespace
+}  // namespace kestro::testing
