@@ -101,7 +101,9 @@ case $scenario in
     ;;
   mouse_left)
     start kestro LANG=C.UTF-8
-    keys Down Down
+    keys Down
+    expect_text "Runs date and cal, waits for Enter"
+    keys Down
     expect_text "Ends the menu; start it again with"
     raw $'\e[<0;20;10M'
     raw $'\e[<0;20;10m'
