@@ -1,8 +1,5 @@
-#include "console/platform/terminal/terminal_machine.h"
-#include "shell/shell.h"
-#include "shell/variant.h"
+#include "console/platform/terminal/program_entry.h"
 
 int main(int argc, char** argv) {
-  return kestro::platform::run_on_terminal(kestro::shell::kestro_variant, argc, argv,
-                                           kestro::shell::shell_main);
+  kestro::platform::terminal::run_program(kestro::shell::kestro_variant, argc, argv);
 }

@@ -9,6 +9,19 @@ namespace {
 Machine* bound_machine = nullptr;
 }  // namespace
 
+ClockReading clock_reading(int64_t calendar_seconds, const std::tm& fields) {
+  ClockReading r;
+  r.calendar_seconds = calendar_seconds;
+  r.year = fields.tm_year + 1900;
+  r.month = fields.tm_mon + 1;
+  r.day = fields.tm_mday;
+  r.weekday = fields.tm_wday;
+  r.hour = fields.tm_hour;
+  r.minute = fields.tm_min;
+  r.second = fields.tm_sec;
+  return r;
+}
+
 Machine& machine() {
   if (bound_machine == nullptr) std::abort();  // a program or test always binds one first
   return *bound_machine;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace kestro::platform {
@@ -46,6 +47,9 @@ struct ClockReading {
   int weekday = 2;                      // 0 Sunday ... 6 Saturday
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
+
+// The reading for calendar seconds whose broken-down time is fields (local or UTC).
+ClockReading clock_reading(int64_t calendar_seconds, const std::tm& fields);
 
 // How long a key read may wait when the keyboard buffer is empty.
 enum class KeyWait {

@@ -107,16 +107,7 @@ ClockReading MemoryMachine::clock() {
   const time_t t = static_cast<time_t>(now_);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  ClockReading r;
-  r.calendar_seconds = now_;
-  r.year = tm.tm_year + 1900;
-  r.month = tm.tm_mon + 1;
-  r.day = tm.tm_mday;
-  r.weekday = tm.tm_wday;
-  r.hour = tm.tm_hour;
-  r.minute = tm.tm_min;
-  r.second = tm.tm_sec;
-  return r;
+  return clock_reading(now_, tm);
 }
 
 void MemoryMachine::run_step(const Step& step) {

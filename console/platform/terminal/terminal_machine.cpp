@@ -1,0 +1,522 @@
+#include "console/platform/terminal/terminal_machine.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <linux/keyboard.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace kestro::platform::terminal {
+
+namespace {
+
+// Everything a signal handler needs to put the terminal back, prepared in advance so that the
+// handler only calls write and tcsetattr.
+struct RestoreState {
+  volatile sig_atomic_t active = 0;
+  int fd = -1;
+  termios saved{};
+  char reset[512] = {};
+  size_t reset_length = 0;
+  int wake_read = -1, wake_write = -1;
+  volatile sig_atomic_t stopped = 0;
+};
+RestoreState restore_state;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+constexpr char kWakeResize = 'W', kWakeContinue = 'C';
+constexpr int kReplyWaitMs = 300;   // how long start-up waits for the terminal's answers
+constexpr int kDrainQuietMs = 40;   // late reports have stopped after this much silence
+constexpr int kDrainLongestMs = 250;
+
+void restore_from_signal() {
+  if (!restore_state.active) return;
+  restore_state.active = 0;
+  ssize_t ignored = write(restore_state.fd, restore_state.reset, restore_state.reset_length);
+  (void)ignored;
+  tcsetattr(restore_state.fd, TCSANOW, &restore_state.saved);
+}
+
+void wake(char why) {
+  if (restore_state.wake_write < 0) return;
+  ssize_t ignored = write(restore_state.wake_write, &why, 1);
+  (void)ignored;
+}
+
+void on_fatal_signal(int sig) {
+  const int saved_errno = errno;
+  restore_from_signal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+  errno = saved_errno;
+}
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  wake(kWakeResize);
+  errno = saved_errno;
+}
+
+// A stop from outside (Ctrl-Z is a key here): the user's shell gets its terminal back, and
+// the next wake-up takes it again.
+void on_stop(int) {
+  const int saved_errno = errno;
+  if (restore_state.active) {
+    restore_from_signal();
+    restore_state.stopped = 1;
+  }
+  raise(SIGSTOP);
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  wake(kWakeContinue);
+  errno = saved_errno;
+}
+
+void install_handler(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+void install_signal_handlers() {
+  if (restore_state.wake_read < 0) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      restore_state.wake_read = fds[0];
+      restore_state.wake_write = fds[1];
+    }
+  }
+  for (int sig : kFatalSignals) install_handler(sig, on_fatal_signal);
+  install_handler(SIGWINCH, on_resize);
+  install_handler(SIGTSTP, on_stop);
+  install_handler(SIGCONT, on_continue);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+bool env_is(const char* name, const char* wanted) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, wanted) == 0;
+}
+
+int64_t ms_to_next_second() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return 1000 - now.tv_nsec / 1'000'000;
+}
+
+int esc_timeout_from_environment() {
+  const char* value = std::getenv("ESCDELAY");
+  if (value == nullptr || value[0] == '\0') return 100;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  if (*end != '\0' || ms < 1) return 100;
+  return ms > 5000 ? 5000 : static_cast<int>(ms);
+}
+
+GlyphSet glyphs_of_locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return GlyphSet::ascii;
+  if (std::strcmp(codeset, "UTF-8") == 0) return GlyphSet::utf8;
+  if (std::strncmp(codeset, "ISO-8859-1", 10) == 0) return GlyphSet::latin1;
+  return GlyphSet::ascii;
+}
+
+}  // namespace
+
+int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+TerminalMachine::TerminalMachine()
+    : decoder_(DecoderOptions{esc_timeout_from_environment(), glyphs_of_locale() == GlyphSet::utf8}) {
+  caps_.glyphs = glyphs_of_locale();
+  if (!take_terminal()) return;
+  if (caps_.colours == ColourDepth::monochrome) set_video_mode(kMonoMode);
+}
+
+TerminalMachine::~TerminalMachine() {
+  put_back();
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TerminalMachine::take_terminal() {
+  const char* term = std::getenv("TERM");
+  if (!isatty(STDOUT_FILENO) || term == nullptr || term[0] == '\0' || std::strcmp(term, "dumb") == 0) {
+    return false;
+  }
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return false;
+  if (tcgetattr(fd, &saved_) != 0) {
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  if (!probe_terminal_caps(term, fd_, caps_)) caps_.colours = ColourDepth::sixteen;
+  if (env_set("COLORTERM") && caps_.colours != ColourDepth::sixteen) caps_.colours = ColourDepth::sixteen;
+  if (env_set("NO_COLOR")) caps_.colours = ColourDepth::monochrome;
+  caps_.bright_backgrounds = env_is("KESTRO_BLINK", "0");
+  int keyboard_type = 0;
+  caps_.linux_console = ioctl(fd_, KDGKBTYPE, &keyboard_type) == 0;
+  mouse_on_ = caps_.mouse && !env_is("KESTRO_MOUSE", "0");
+  install_signal_handlers();
+  read_size();
+  enter_modes();
+  ask_terminal();
+  writer_ = std::make_unique<FrameWriter>(caps_);
+  return true;
+}
+
+void TerminalMachine::prepare_reset() {
+  std::string reset;
+  if (kitty_) reset += "\x1b[<u";
+  if (mouse_on_) reset += "\x1b[?1006l\x1b[?1015l\x1b[?1002l\x1b[?1000l\x1b[?1004l";
+  reset += "\x1b[?2004l";
+  if (sync_) reset += "\x1b[?2026l";
+  if (caps_.line_drawing) reset += caps_.exit_line_drawing;
+  reset += "\x1b[0m";
+  reset += caps_.cursor_default;
+  reset += "\x1b[?7h\x1b[?25h";
+  if (!caps_.linux_console) reset += "\x1b[?1049l";
+  restore_state.active = 0;
+  restore_state.fd = fd_;
+  restore_state.saved = saved_;
+  restore_state.reset_length = std::min(reset.size(), sizeof restore_state.reset);
+  std::memcpy(restore_state.reset, reset.data(), restore_state.reset_length);
+  restore_state.active = active_ ? 1 : 0;
+}
+
+void TerminalMachine::enter_modes() {
+  raw_ = saved_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                         ICRNL | IXON | IXOFF);
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw_.c_cflag |= CS8;
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+  active_ = true;
+  prepare_reset();
+  tcsetattr(fd_, TCSANOW, &raw_);
+  std::string enter;
+  if (!caps_.linux_console) enter += "\x1b[?1049h";
+  if (caps_.glyphs != GlyphSet::utf8) enter += caps_.enable_line_drawing;
+  enter += "\x1b[?7l\x1b[?25l\x1b[?2004h";
+  if (mouse_on_) enter += "\x1b[?1000h\x1b[?1002h\x1b[?1015h\x1b[?1006h\x1b[?1004h";
+  if (kitty_) enter += "\x1b[>27u";
+  write_all(enter);
+}
+
+// Asks whether the terminal speaks the kitty keyboard protocol and synchronized output; the
+// device attributes answer, which every terminal gives, ends the wait. The Linux console is
+// not asked: it would show the parts of the questions it does not know.
+void TerminalMachine::ask_terminal() {
+  if (caps_.linux_console) return;
+  write_all("\x1b[?u\x1b[?2026$p\x1b[c");
+  const int64_t until = monotonic_ms() + kReplyWaitMs;
+  while (!replied_ && monotonic_ms() < until) pump(until, true);
+  caps_.synchronized_output = sync_;
+  if (kitty_) {
+    // Modifier keys as events, every key as a sequence with its text, event types.
+    write_all("\x1b[>27u");
+  }
+  prepare_reset();
+}
+
+void TerminalMachine::read_size() {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+}
+
+void TerminalMachine::write_all(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && !terminal_gone_) {
+    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      terminal_gone_ = true;
+    }
+  }
+}
+
+void TerminalMachine::handle_wakeups() {
+  char why[32];
+  ssize_t n = 0;
+  bool resized = false, continued = false;
+  while ((n = read(restore_state.wake_read, why, sizeof why)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      resized |= why[i] == kWakeResize;
+      continued |= why[i] == kWakeContinue;
+    }
+  }
+  if (continued && restore_state.stopped && active_) {
+    restore_state.stopped = 0;
+    enter_modes();
+    resized = true;
+  }
+  if (resized && active_) {
+    read_size();
+    small_shown_ = false;
+    writer_->invalidate();
+    present();
+  }
+}
+
+void TerminalMachine::present() {
+  if (!active_ || !writer_) return;
+  const bool small = rows_ < kRows || columns_ < kColumns;
+  if (small) {
+    if (small_shown_) return;
+    std::string message = "Please enlarge the window to 80 x 25";
+    if (static_cast<int>(message.size()) > columns_) message.resize(columns_);
+    std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[";
+    out += std::to_string(rows_ / 2 + 1) + ";" +
+           std::to_string((columns_ - static_cast<int>(message.size())) / 2 + 1) + "H";
+    out += message;
+    write_all(out);
+    small_shown_ = true;
+    writer_->invalidate();
+    return;
+  }
+  write_all(writer_->update(frame_of(*this)));
+}
+
+bool TerminalMachine::apply_events() {
+  bool stored = false;
+  mouse_moved_ = false;
+  for (const InputEvent& e : decoder_.take_events()) {
+    switch (e.type) {
+      case InputEvent::Type::key:
+        store_keystroke(e.word);
+        stored = true;
+        break;
+      case InputEvent::Type::mouse:
+      case InputEvent::Type::focus_lost:
+        mouse_.apply(e);
+        mouse_moved_ = true;
+        break;
+      case InputEvent::Type::flags:
+        flags_reported_ = true;
+        set_bios_byte(kShiftFlags, static_cast<uint8_t>((bios_byte(kShiftFlags) & 0x80) | e.flags.shift));
+        set_bios_byte(kShiftFlags2, static_cast<uint8_t>((bios_byte(kShiftFlags2) & ~0x03) | e.flags.held));
+        set_bios_byte(kKeyboardFlags3,
+                      static_cast<uint8_t>((bios_byte(kKeyboardFlags3) & ~0x0C) | e.flags.right));
+        break;
+      case InputEvent::Type::kitty_reply: kitty_ = true; break;
+      case InputEvent::Type::sync_reply: sync_ = e.value == 1; break;
+      case InputEvent::Type::device_reply: replied_ = true; break;
+    }
+  }
+  return stored;
+}
+
+// The Linux console tells the shift and lock state through its keyboard ioctls, and takes a
+// Num Lock change that the program made in the flag byte.
+void TerminalMachine::console_flags() {
+  if (!caps_.linux_console) {
+    if (!flags_reported_) {
+      // No report: the flags stay 0 rather than show a state nobody measured.
+      set_bios_byte(kShiftFlags, static_cast<uint8_t>(bios_byte(kShiftFlags) & 0x80));
+      set_bios_byte(kShiftFlags2, static_cast<uint8_t>(bios_byte(kShiftFlags2) & ~0x03));
+      set_bios_byte(kKeyboardFlags3, static_cast<uint8_t>(bios_byte(kKeyboardFlags3) & ~0x0C));
+    }
+    return;
+  }
+  unsigned char leds = 0;
+  if (ioctl(fd_, KDGKBLED, &leds) != 0) return;
+  const uint8_t wanted_num = bios_byte(kShiftFlags) & 0x20;
+  if (wanted_num != console_num_lock_) {
+    leds = static_cast<unsigned char>(wanted_num ? (leds | LED_NUM) : (leds & ~LED_NUM));
+    ioctl(fd_, KDSKBLED, static_cast<unsigned long>(leds & 0x07));
+  }
+  char state[1] = {6};  // TIOCLINUX subcode 6: the shift state
+  uint8_t shift = 0;
+  if (ioctl(fd_, TIOCLINUX, state) == 0) shift = static_cast<uint8_t>(state[0]);
+  const bool left_shift = (shift & (1 << KG_SHIFTL)) || ((shift & (1 << KG_SHIFT)) && !(shift & (1 << KG_SHIFTR)));
+  const bool right_shift = (shift & (1 << KG_SHIFTR)) != 0;
+  const bool left_ctrl = (shift & (1 << KG_CTRLL)) || ((shift & (1 << KG_CTRL)) && !(shift & (1 << KG_CTRLR)));
+  const bool right_ctrl = (shift & (1 << KG_CTRLR)) != 0;
+  const bool left_alt = (shift & (1 << KG_ALT)) != 0;
+  const bool right_alt = (shift & (1 << KG_ALTGR)) != 0;
+  const auto flags = static_cast<uint8_t>(
+      (bios_byte(kShiftFlags) & 0x80) | ((leds & LED_CAP) ? 0x40 : 0) | ((leds & LED_NUM) ? 0x20 : 0) |
+      ((leds & LED_SCR) ? 0x10 : 0) | ((left_alt || right_alt) ? 0x08 : 0) |
+      ((left_ctrl || right_ctrl) ? 0x04 : 0) | (left_shift ? 0x02 : 0) | (right_shift ? 0x01 : 0));
+  console_num_lock_ = flags & 0x20;
+  set_bios_byte(kShiftFlags, flags);
+  set_bios_byte(kShiftFlags2, static_cast<uint8_t>((bios_byte(kShiftFlags2) & ~0x03) |
+                                                   (left_ctrl ? 0x01 : 0) | (left_alt ? 0x02 : 0)));
+  set_bios_byte(kKeyboardFlags3, static_cast<uint8_t>((bios_byte(kKeyboardFlags3) & ~0x0C) |
+                                                      (right_ctrl ? 0x04 : 0) | (right_alt ? 0x08 : 0)));
+}
+
+bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
+  bool stored = false;
+  // A read that may not wait takes what is there, without waiting for an Esc to settle.
+  const bool may_wait = until_ms < 0 || until_ms > monotonic_ms();
+  for (;;) {
+    int64_t now = monotonic_ms();
+    int64_t wait = until_ms < 0 ? -1 : std::max<int64_t>(0, until_ms - now);
+    const int64_t esc_deadline = decoder_.deadline();
+    if (esc_deadline >= 0 && may_wait) {
+      const int64_t esc_wait = std::max<int64_t>(0, esc_deadline - now);
+      wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {restore_state.wake_read, POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(wait, 60'000)));
+    bool got_input = false;
+    if (ready > 0 && (fds[1].revents & POLLIN)) handle_wakeups();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char bytes[4096];
+      const ssize_t n = read(fd_, bytes, sizeof bytes);
+      if (n > 0) {
+        decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), monotonic_ms());
+        got_input = true;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal hung up and nothing can reach the user any more.
+        terminal_gone_ = true;
+        restore_state.active = 0;
+        active_ = false;
+        std::_Exit(1);
+      }
+    }
+    now = monotonic_ms();
+    decoder_.expire(now);
+    stored |= apply_events();
+    // A button report ends a wait that may end early: the loop that waits looks at buttons.
+    if (stored || (any_input && got_input) || (mouse_moved_ && until_ms >= 0)) break;
+    if (until_ms >= 0 && now >= until_ms && (decoder_.deadline() < 0 || !may_wait)) break;
+  }
+  console_flags();
+  return stored;
+}
+
+void TerminalMachine::fill_keyboard(KeyWait wait) {
+  if (!active_) {
+    if (wait == KeyWait::blocking) exit_program(1);  // no key can ever come
+    if (wait == KeyWait::poll) {
+      timespec pause{0, static_cast<long>(ms_to_next_second()) * 1'000'000};
+      nanosleep(&pause, nullptr);
+    }
+    return;
+  }
+  mouse_.next_pass();
+  const int64_t now = monotonic_ms();
+  switch (wait) {
+    case KeyWait::none: pump(now, false); break;
+    case KeyWait::poll: pump(now + ms_to_next_second(), false); break;
+    case KeyWait::blocking:
+      while (!pump(-1, false)) {
+      }
+      break;
+  }
+}
+
+uint16_t TerminalMachine::mouse_reset() { return mouse_on_ && active_ ? 3 : 0; }
+
+uint16_t TerminalMachine::mouse_buttons() {
+  if (!active_) return 0;
+  pump(monotonic_ms(), false);
+  return mouse_.mask();
+}
+
+ClockReading TerminalMachine::clock() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  ClockReading r = clock_reading(now.tv_sec, local);
+  r.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+  return r;
+}
+
+Adapter TerminalMachine::detect_adapter() {
+  if (!has_terminal()) return Adapter::none;
+  return caps_.colours == ColourDepth::monochrome ? Adapter::monochrome : Adapter::colour;
+}
+
+void TerminalMachine::bell() {
+  if (active_) write_all("\a");
+}
+
+void TerminalMachine::print(const std::string& text) {
+  put_back();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalMachine::drain_input() {
+  const int64_t give_up = monotonic_ms() + kDrainLongestMs;
+  char bytes[1024];
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    const int64_t left = give_up - monotonic_ms();
+    if (left <= 0 || poll(&p, 1, static_cast<int>(std::min<int64_t>(left, kDrainQuietMs))) <= 0) break;
+    if (read(fd_, bytes, sizeof bytes) <= 0) break;
+  }
+  tcflush(fd_, TCIFLUSH);
+}
+
+void TerminalMachine::put_back() {
+  if (!active_) return;
+  active_ = false;
+  sigset_t block, previous;
+  sigemptyset(&block);
+  for (int sig : kFatalSignals) sigaddset(&block, sig);
+  sigaddset(&block, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &block, &previous);
+  restore_state.active = 0;
+  write_all(std::string(restore_state.reset, restore_state.reset_length));
+  if (!terminal_gone_) drain_input();
+  tcsetattr(fd_, TCSADRAIN, &saved_);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void TerminalMachine::exit_program(uint8_t code) {
+  present();
+  put_back();
+  std::string typed;
+  uint16_t word = 0;
+  while (take_key(word)) typed += static_cast<char>(word & 0xFF);
+  std::fflush(stdout);
+  if (hand_over_ != nullptr && typed.size() > 1 && typed.back() == '\r') {
+    typed.pop_back();
+    hand_over_(typed, code);
+  }
+  std::exit(code);
+}
+
+}  // namespace kestro::platform::terminal

@@ -1,0 +1,86 @@
+// The terminal back-end: the emulated PC shown on, and fed from, a real POSIX terminal.
+//
+// TerminalMachine is the one owner of the terminal. It opens the controlling terminal, saves
+// its modes and switches to raw input (Ctrl-C, Ctrl-Z and Ctrl-\ are keys), the alternate
+// screen, mouse reporting and bracketed paste; put_back restores all of it, is safe to call
+// twice, and a signal handler does the same from prepared bytes on SIGTERM, SIGHUP, SIGQUIT,
+// SIGINT and crashes. Without a terminal (standard output not a terminal, TERM unset or "dumb")
+// it reports no adapter and writes its messages to standard output.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "console/platform/machine.h"
+#include "console/platform/terminal/frame_writer.h"
+#include "console/platform/terminal/key_decoder.h"
+#include "console/platform/terminal/terminal_caps.h"
+
+namespace kestro::platform::terminal {
+
+// What runs after the program ends with keys typed into the BIOS buffer (the line, without its
+// Enter, and the exit code).
+using HandOver = void (*)(const std::string& typed_line, uint8_t exit_code);
+
+class TerminalMachine final : public Machine {
+ public:
+  TerminalMachine();
+  ~TerminalMachine() override;
+
+  bool has_terminal() const { return fd_ >= 0; }
+  void set_hand_over(HandOver hand_over) { hand_over_ = hand_over; }
+  // Puts the terminal back as it was found; nothing is drawn after that.
+  void put_back();
+  const TerminalCaps& caps() const { return caps_; }
+
+  void fill_keyboard(KeyWait wait) override;
+  uint16_t mouse_reset() override;
+  uint16_t mouse_buttons() override;
+  ClockReading clock() override;
+  Adapter detect_adapter() override;
+  void bell() override;
+  void print(const std::string& text) override;
+  [[noreturn]] void exit_program(uint8_t code) override;
+  void present() override;
+
+ private:
+  bool take_terminal();
+  void enter_modes();
+  void ask_terminal();
+  void prepare_reset();
+  // Reads and decodes input until a key is stored, input arrived (any_input) or until_ms.
+  bool pump(int64_t until_ms, bool any_input);
+  bool apply_events();
+  void handle_wakeups();
+  void read_size();
+  void console_flags();
+  void write_all(const std::string& bytes);
+  void drain_input();
+
+  int fd_ = -1;
+  bool active_ = false;
+  bool terminal_gone_ = false;
+  termios saved_{};
+  termios raw_{};
+  TerminalCaps caps_;
+  std::unique_ptr<FrameWriter> writer_;
+  KeyDecoder decoder_;
+  MouseTracker mouse_;
+  bool mouse_on_ = false;
+  bool mouse_moved_ = false;  // the last events changed the buttons
+  bool kitty_ = false;
+  bool replied_ = false;
+  bool sync_ = false;
+  bool flags_reported_ = false;  // the terminal reports shift and lock states
+  uint8_t console_num_lock_ = 0;
+  int rows_ = kRows, columns_ = kColumns;
+  bool small_shown_ = false;
+  HandOver hand_over_ = nullptr;
+};
+
+// Milliseconds on the monotonic clock.
+int64_t monotonic_ms();
+
+}  // namespace kestro::platform::terminal

@@ -1,0 +1,246 @@
+#include "console/platform/terminal/frame_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "console/platform/cp437.h"
+#include "terminal/vterm_screen.h"
+
+namespace kestro::platform::terminal {
+namespace {
+
+using testing::EmulatedCell;
+using testing::EmulatedTerminal;
+
+// The ANSI palette index of each PC colour (blue and red change places).
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+using Expectation = std::function<EmulatedCell(uint8_t ch, uint8_t attr)>;
+
+EmulatedCell sixteen_colours(uint8_t ch, uint8_t attr, bool bright_backgrounds) {
+  EmulatedCell e;
+  e.ch = ch == 0 ? U' ' : cp437_to_unicode(ch);
+  e.fg = kAnsiOfPc[attr & 7] + ((attr & 8) ? 8 : 0);
+  const bool bit7 = (attr & 0x80) != 0;
+  e.bg = kAnsiOfPc[(attr >> 4) & 7] + ((bit7 && bright_backgrounds) ? 8 : 0);
+  e.blink = bit7 && !bright_backgrounds;
+  return e;
+}
+
+EmulatedCell eight_colours(uint8_t ch, uint8_t attr) {
+  EmulatedCell e;
+  e.ch = ch == 0 ? U' ' : cp437_to_unicode(ch);
+  e.fg = kAnsiOfPc[attr & 7];
+  e.bold = (attr & 8) != 0;
+  e.bg = kAnsiOfPc[(attr >> 4) & 7];
+  e.blink = (attr & 0x80) != 0;
+  return e;
+}
+
+// The monochrome adapter's reading of an attribute byte.
+EmulatedCell monochrome(uint8_t ch, uint8_t attr) {
+  EmulatedCell e;
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  if (fg == 0 && bg == 0) {
+    e.ch = U' ';
+    return e;
+  }
+  e.ch = ch == 0 ? U' ' : cp437_to_unicode(ch);
+  e.reverse = bg == 7 || (bg != 0 && fg == 0);
+  e.underline = !e.reverse && fg == 1;
+  e.bold = (attr & 8) != 0;
+  e.blink = (attr & 0x80) != 0;
+  return e;
+}
+
+void expect_shows(const EmulatedTerminal& term, const Frame& frame, const Expectation& expected) {
+  int mismatches = 0;
+  for (int row = 0; row < kRows && mismatches < 5; ++row) {
+    for (int column = 0; column < kColumns && mismatches < 5; ++column) {
+      const int i = (row * kColumns + column) * 2;
+      const EmulatedCell want = expected(frame.cells[i], frame.cells[i + 1]);
+      const EmulatedCell got = term.cell(row, column);
+      const bool same = want.ch == got.ch && want.fg == got.fg && want.bg == got.bg &&
+                        want.bold == got.bold && want.blink == got.blink &&
+                        want.underline == got.underline && want.reverse == got.reverse;
+      if (!same) {
+        ++mismatches;
+        ADD_FAILURE() << "cell row " << row << " column " << column << ": byte "
+                      << int(frame.cells[i]) << " attr " << int(frame.cells[i + 1]) << " shows U+"
+                      << std::hex << uint32_t(got.ch) << " fg " << std::dec << got.fg << " bg "
+                      << got.bg << " bold " << got.bold << " blink " << got.blink << " ul "
+                      << got.underline << " rev " << got.reverse << "; wanted U+" << std::hex
+                      << uint32_t(want.ch) << std::dec << " fg " << want.fg << " bg " << want.bg;
+      }
+    }
+  }
+  EXPECT_EQ(term.cursor_visible(), frame.cursor_visible);
+  if (frame.cursor_visible) {
+    EXPECT_EQ(term.cursor_row(), frame.cursor_row);
+    EXPECT_EQ(term.cursor_column(), frame.cursor_column);
+  }
+}
+
+// Frames that change as a program's screens do: whole redraws, scattered cells, attribute
+// runs (bar moves) and cursor moves and shape changes.
+class FrameSource {
+ public:
+  explicit FrameSource(unsigned seed) : random_(seed) {
+    for (int i = 0; i < kPageBytes; ++i) frame_.cells[i] = byte();
+  }
+  const Frame& frame() const { return frame_; }
+  const Frame& next() {
+    switch (random_() % 4) {
+      case 0:
+        for (int i = 0; i < kPageBytes; ++i) frame_.cells[i] = byte();
+        break;
+      case 1:
+        for (int n = static_cast<int>(random_() % 40); n > 0; --n) {
+          const int cell = static_cast<int>(random_() % kCells);
+          frame_.cells[cell * 2] = byte();
+          frame_.cells[cell * 2 + 1] = byte();
+        }
+        break;
+      case 2: {
+        const int start = static_cast<int>(random_() % kCells);
+        const int length = static_cast<int>(random_() % 70);
+        const uint8_t attr = byte();
+        for (int c = start; c < start + length && c < kCells; ++c) frame_.cells[c * 2 + 1] = attr;
+        break;
+      }
+      default: break;  // the same cells again: only the cursor may change
+    }
+    frame_.cursor_visible = random_() % 2 == 0;
+    frame_.cursor_block = random_() % 2 == 0;
+    frame_.cursor_column = static_cast<uint8_t>(random_() % kColumns);
+    frame_.cursor_row = static_cast<uint8_t>(random_() % kRows);
+    return frame_;
+  }
+
+ private:
+  uint8_t byte() { return static_cast<uint8_t>(random_() & 0xFF); }
+  std::mt19937 random_;
+  Frame frame_;
+};
+
+TerminalCaps utf8_caps(ColourDepth colours) {
+  TerminalCaps caps;
+  caps.colours = colours;
+  caps.glyphs = GlyphSet::utf8;
+  caps.cursor_block = "\x1b[1 q";
+  caps.cursor_underline = "\x1b[3 q";
+  return caps;
+}
+
+struct RandomCase {
+  const char* name;
+  TerminalCaps caps;
+  Expectation expected;
+  int rows, columns;  // the emulated terminal, at least 80 x 25
+};
+
+TEST(FrameWriter, RandomFramesShowExactlyOnTheTerminal) {
+  TerminalCaps bright = utf8_caps(ColourDepth::sixteen);
+  bright.bright_backgrounds = true;
+  TerminalCaps synced = utf8_caps(ColourDepth::sixteen);
+  synced.synchronized_output = true;
+  const RandomCase cases[] = {
+      {"sixteen colours, blink", utf8_caps(ColourDepth::sixteen),
+       [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 25, 80},
+      {"bright backgrounds", bright, [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, true); }, 25, 80},
+      {"synchronized output on a larger terminal", synced,
+       [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 40, 132},
+      {"eight colours", utf8_caps(ColourDepth::eight), eight_colours, 25, 80},
+      {"monochrome", utf8_caps(ColourDepth::monochrome), monochrome, 25, 80},
+  };
+  for (const RandomCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal term(c.rows, c.columns);
+    FrameWriter writer(c.caps);
+    FrameSource source(12345);
+    term.feed(writer.update(source.frame()));
+    expect_shows(term, source.frame(), c.expected);
+    for (int step = 0; step < 60 && !::testing::Test::HasFailure(); ++step) {
+      SCOPED_TRACE("frame " + std::to_string(step));
+      const Frame& f = source.next();
+      term.feed(writer.update(f));
+      expect_shows(term, f, c.expected);
+      EXPECT_EQ(writer.update(f), "") << "a second identical present sends nothing";
+    }
+    for (int row = kRows; row < c.rows; ++row) EXPECT_EQ(term.row_text(row), "");
+  }
+}
+
+TEST(FrameWriter, RedrawsEverythingAfterInvalidate) {
+  EmulatedTerminal term(25, 80);
+  FrameWriter writer(utf8_caps(ColourDepth::sixteen));
+  FrameSource source(7);
+  term.feed(writer.update(source.frame()));
+  term.feed("\x1b[0m\x1b[2J");  // the terminal lost its screen (a resize, a resume)
+  writer.invalidate();
+  term.feed(writer.update(source.frame()));
+  expect_shows(term, source.frame(), [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); });
+}
+
+Frame text_frame(const std::string& top_row, uint8_t attr) {
+  Frame f;
+  for (int i = 0; i < kCells; ++i) {
+    f.cells[i * 2] = ' ';
+    f.cells[i * 2 + 1] = attr;
+  }
+  for (size_t i = 0; i < top_row.size(); ++i) f.cells[i * 2] = static_cast<uint8_t>(top_row[i]);
+  return f;
+}
+
+TEST(FrameWriter, BoxesWithoutUtf8) {
+  const std::string boxes = "\xC9\xCD\xBB\xBA\xC8\xBC\xDA\xC4\xBF\xB3\xC0\xD9\xC3\xB4\xC5\xB0 Ab\x82";
+  TerminalCaps line_drawing;
+  line_drawing.glyphs = GlyphSet::ascii;
+  line_drawing.line_drawing = true;
+  read_line_drawing_pairs("``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", line_drawing);
+  TerminalCaps ascii;
+  ascii.glyphs = GlyphSet::ascii;
+  struct Case {
+    const char* name;
+    TerminalCaps caps;
+    const char* shown;  // UTF-8, as the emulator decodes the line-drawing set
+  };
+  const Case cases[] = {
+      {"terminal line drawing", line_drawing,
+       "\u250c\u2500\u2510\u2502\u2514\u2518\u250c\u2500\u2510\u2502\u2514\u2518\u251c\u2524\u253c\u2592 Abe"},
+      {"plain ASCII", ascii, "+=+|+++-+|+++++# Abe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal term(25, 80);
+    FrameWriter writer(c.caps);
+    term.feed(writer.update(text_frame(boxes, 0x07)));
+    EXPECT_EQ(term.row_text(0), c.shown);
+    EXPECT_EQ(term.cell(0, 0).fg, 7);
+  }
+}
+
+TEST(FrameWriter, RowsNeverDriftAfterGlyphsOfUncertainWidth) {
+  FrameWriter writer(utf8_caps(ColourDepth::sixteen));
+  writer.update(text_frame("a\x01x", 0x07));
+  // Only the smiling face changes; the cell after it is written again after an absolute move,
+  // in case the terminal drew the glyph two cells wide.
+  const std::string bytes = writer.update(text_frame("a\x02x", 0x07));
+  EXPECT_EQ(bytes, "\x1b[1;2H\xe2\x98\xbb\x1b[1;3Hx") << "got " << bytes;
+}
+
+TEST(FrameWriter, SmallChangesAreNotWrappedInSynchronizedOutput) {
+  TerminalCaps caps = utf8_caps(ColourDepth::sixteen);
+  caps.synchronized_output = true;
+  FrameWriter writer(caps);
+  const std::string first = writer.update(text_frame("menu", 0x1F));
+  EXPECT_EQ(first.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
+  EXPECT_EQ(writer.update(text_frame("Menu", 0x1F)), "\x1b[HM");
+}
+
+}  // namespace
+}  // namespace kestro::platform::terminal

@@ -1,0 +1,252 @@
+// The terminal's life cycle in a pseudo-terminal: whatever way the program leaves, the
+// terminal's modes are as they were, and the alternate screen, mouse reporting and the hidden
+// cursor are gone.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "terminal/vterm_screen.h"
+
+namespace kestro::testing {
+namespace {
+
+// A generous bound so that a hung program fails the test instead of hanging it.
+constexpr auto kPatience = std::chrono::seconds(20);
+
+class ProbeRun {
+ public:
+  explicit ProbeRun(const char* term = "xterm-256color", const char* no_color = nullptr) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      setenv("TERM", term, 1);
+      if (no_color != nullptr) {
+        setenv("NO_COLOR", no_color, 1);
+      } else {
+        unsetenv("NO_COLOR");
+      }
+      unsetenv("KESTRO_MOUSE");
+      setenv("ESCDELAY", "50", 1);
+      execl(KESTRO_TERMINAL_PROBE, KESTRO_TERMINAL_PROBE, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    tcgetattr(master_, &before_);
+  }
+  ~ProbeRun() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+
+  // Reads what the program wrote for up to ms; false once it has closed the terminal.
+  bool pump(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return true;
+    char bytes[8192];
+    const ssize_t n = read(master_, bytes, sizeof bytes);
+    if (n <= 0) return false;
+    const std::string chunk(bytes, static_cast<size_t>(n));
+    output_ += chunk;
+    term_.feed(chunk);
+    send(term_.take_replies());
+    return true;
+  }
+
+  bool wait_for_text(int row, const std::string& text) {
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (term_.row_text(row).find(text) != std::string::npos) return true;
+      if (!pump(50)) return false;
+    }
+    return false;
+  }
+
+  void send(const std::string& bytes) {
+    if (bytes.empty()) return;
+    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+
+  // Reads until the program is gone and returns its wait status.
+  int finish() {
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < give_up) {
+      const bool open = pump(50);
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        while (pump(0)) {
+          if (output_.size() > (1u << 24)) break;
+        }
+        return status;
+      }
+      if (!open) usleep(10'000);
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+
+  void resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return output_; }
+  EmulatedTerminal& term() { return term_; }
+  const termios& before() const { return before_; }
+  int master() const { return master_; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  termios before_{};
+  EmulatedTerminal term_{25, 80};
+  std::string output_;
+};
+
+// Where the last "set" of a private mode stands against its last "reset" in what was written.
+bool mode_left_set(const std::string& out, int mode) {
+  const std::string set = "\x1b[?" + std::to_string(mode) + "h";
+  const std::string reset = "\x1b[?" + std::to_string(mode) + "l";
+  const size_t last_set = out.rfind(set), last_reset = out.rfind(reset);
+  if (last_set == std::string::npos) return false;
+  return last_reset == std::string::npos || last_reset < last_set;
+}
+
+void expect_terminal_put_back(ProbeRun& run) {
+  termios after{};
+  ASSERT_EQ(tcgetattr(run.master(), &after), 0);
+  const termios& before = run.before();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+  EXPECT_FALSE(run.term().alternate_screen());
+  EXPECT_EQ(run.term().mouse_mode(), 0);
+  EXPECT_TRUE(run.term().cursor_visible());
+  for (int mode : {1049, 1000, 1002, 1006, 1015, 1004, 2004, 2026}) {
+    EXPECT_FALSE(mode_left_set(run.output(), mode)) << "mode " << mode << " left on";
+  }
+  EXPECT_TRUE(mode_left_set(run.output(), 7)) << "auto-wrap left off";
+  EXPECT_TRUE(mode_left_set(run.output(), 25)) << "cursor left hidden";
+}
+
+struct Ending {
+  const char* name;
+  const char* keys;  // typed, or empty
+  int signal;        // sent, or 0
+  bool by_signal;
+  int code;          // exit code, or the signal that ended it
+  const char* printed;
+};
+
+TEST(TerminalLifeCycle, EveryWayOutPutsTheTerminalBack) {
+  const Ending endings[] = {
+      {"Esc", "\x1b", 0, false, 0, ""},
+      {"SIGTERM", "", SIGTERM, true, SIGTERM, ""},
+      {"SIGHUP", "", SIGHUP, true, SIGHUP, ""},
+      {"SIGQUIT", "", SIGQUIT, true, SIGQUIT, ""},
+      {"crash", "c", 0, true, SIGSEGV, ""},
+      {"fatal message", "f", 0, false, 1, "Probe: fatal message"},
+      {"hand-off", "k", 0, false, 0, "HANDOVER KT 0"},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    ProbeRun run;
+    ASSERT_TRUE(run.wait_for_text(0, "READY"));
+    EXPECT_TRUE(run.term().alternate_screen());
+    EXPECT_NE(run.term().mouse_mode(), 0);
+    EXPECT_FALSE(run.term().cursor_visible());
+    if (e.signal != 0) kill(run.pid(), e.signal);
+    run.send(e.keys);
+    const int status = run.finish();
+    if (e.by_signal) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), e.code);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), e.code);
+    }
+    expect_terminal_put_back(run);
+    if (e.printed[0] != '\0') {
+      const size_t message = run.output().find(e.printed);
+      ASSERT_NE(message, std::string::npos);
+      EXPECT_LT(run.output().rfind("\x1b[?1049l"), message) << "printed before the restore";
+    }
+  }
+}
+
+TEST(TerminalLifeCycle, ControlKeysAreKeysNotSignals) {
+  struct Typed {
+    const char* name;
+    const char* bytes;
+    const char* shown;
+  };
+  const Typed typed[] = {
+      {"ctrl-c", "\x03", "KEY 2E03"},
+      {"ctrl-z", "\x1a", "KEY 2C1A"},
+      {"ctrl-backslash", "\x1c", "KEY 2B1C"},
+      {"up arrow", "\x1b[A", "KEY 4800"},
+      {"alt-n", "\x1bn", "KEY 3100"},
+  };
+  ProbeRun run;
+  ASSERT_TRUE(run.wait_for_text(0, "READY"));
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(t.name);
+    run.send(t.bytes);
+    EXPECT_TRUE(run.wait_for_text(1, t.shown)) << run.term().row_text(1);
+  }
+  run.send("\x1b");
+  const int status = run.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  expect_terminal_put_back(run);
+}
+
+TEST(TerminalLifeCycle, SmallWindowShowsAMessageUntilItIsLargeEnough) {
+  ProbeRun run;
+  ASSERT_TRUE(run.wait_for_text(0, "READY"));
+  run.resize(20, 60);
+  ASSERT_TRUE(run.wait_for_text(10, "Please enlarge the window to 80 x 25"));
+  EXPECT_EQ(run.term().row_text(0), "");
+  run.resize(25, 80);
+  ASSERT_TRUE(run.wait_for_text(0, "READY"));
+  EXPECT_EQ(run.term().row_text(2), "\u2554\u2550\u2550\u2557 \u00e9t\u00e9");
+  run.send("\x1b");
+  run.finish();
+  expect_terminal_put_back(run);
+}
+
+TEST(TerminalLifeCycle, NoColorGivesTheMonochromeAdapter) {
+  ProbeRun run("xterm-256color", "1");
+  ASSERT_TRUE(run.wait_for_text(0, "READY"));
+  // The probe wrote attribute 1Fh into the monochrome buffer: intensity, no colour.
+  const EmulatedCell c = run.term().cell(0, 0);
+  EXPECT_TRUE(c.bold);
+  EXPECT_EQ(c.fg, -1);
+  EXPECT_EQ(c.bg, -1);
+  run.send("\x1b");
+  run.finish();
+  expect_terminal_put_back(run);
+}
+
+}  // namespace
+}  // namespace kestro::testing
