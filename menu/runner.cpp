@@ -474,8 +474,9 @@ uint8_t run_choice(int8_t page, int8_t choice) {
     if (kind == '\\') {
       if (!write_batch_line(kt)) {
         kt.close();
-        return refuse_run(output_line.too_long() ? "Kestro: An answer makes a command line too long"
-                                                 : "Kestro: An answer cannot go safely into a command line");
+        return refuse_run(output_line.too_long()
+                              ? "Kestro: An answer makes a command line too long"
+                              : "Kestro: An answer cannot go safely into a command line");
       }
       continue;
     }
