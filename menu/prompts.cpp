@@ -112,8 +112,9 @@ uint8_t run_prompts() {
           item = 0;
           highlight_row = row - last;
         } else if (item < 0) {
-          item = last;
-          highlight_row = row;
+          // A list whose first item is empty shows nothing: there is no last item to go to.
+          item = last < 0 ? 0 : last;
+          highlight_row = last < 0 ? row - last : row;
         }
         paint_item(highlight_row, item, kHighlight);
       }

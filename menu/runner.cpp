@@ -35,6 +35,12 @@ class OutputLine {
   // "," + the batch line from its "\" on: 98 characters, then the newline and the terminator.
   static constexpr int kRoom = 98;
 
+  // A new kt.bat: no line of it has been written yet.
+  void begin_file() {
+    open_ = false;
+    start();
+  }
+
   void start() {
     text_[0] = ',';
     text_[1] = '\0';
@@ -47,6 +53,7 @@ class OutputLine {
     full_ = false;
     holds_typed_ = false;
     in_command_ = false;
+    here_document_ = false;
   }
 
   void put(char c) {
@@ -66,6 +73,11 @@ class OutputLine {
     }
     if (*answer == '\0') return;
     holds_typed_ = true;
+    // Once a line of kt.bat has ended inside quotes, a substitution or with a here-document to
+    // follow, the shell reads the later lines in a context that a single line does not show.
+    if (open_) confused_ = true;
+    // Arithmetic has no quoting: only a number stays a number there.
+    if (stack_[depth_].kind == Context::arith && !number(answer)) confused_ = true;
     char word[4 * kAnswerSize * 2 + 8];
     const int n = quote(answer, word);
     if (!full_ && length_ + n <= kRoom) {
@@ -80,9 +92,11 @@ class OutputLine {
   // A line cut short, or one whose quoting could not be followed, must not carry a typed answer:
   // what the user typed would then decide where the command ends.
   bool unsafe() const { return holds_typed_ && (full_ || confused_); }
+  bool too_long() const { return full_; }
 
   // The line as it goes into kt.bat: what follows the first "\", with its newline.
   const char* finish() {
+    end_text_line();
     text_[length_++] = '\n';
     text_[length_] = '\0';
     console::after_char(text_, '\\');
@@ -118,10 +132,17 @@ class OutputLine {
     if (depth_ > 0) --depth_;
   }
 
+  void end_text_line() {
+    if (depth_ > 0 || here_document_) open_ = true;
+    here_document_ = false;
+  }
+
   void track(char c) {
     Level& top = stack_[depth_];
     const bool dollar = after_dollar_;
     after_dollar_ = false;
+    // A "%" at the end of a batch line takes the line end into the same output line.
+    if (c == '\n') end_text_line();
     if (top.kind == Context::single) {
       if (c == '\'') pop();
       return;
@@ -150,6 +171,19 @@ class OutputLine {
       push(Context::command, 1);
       return;
     }
+    // $'...' takes backslashes inside it in one shell and not in another.
+    if (c == '\'' && dollar && top.kind != Context::dbl) confused_ = true;
+    if (top.kind == Context::plain && c == '(' && previous_was_open()) {
+      push(Context::arith, 2);  // "((" opens an arithmetic command
+      return;
+    }
+    if (c == '<' && top.kind != Context::dbl && top.kind != Context::arith && previous_is('<')) {
+      here_document_ = true;
+    }
+    // The ")" of a case pattern closes nothing, but cannot be told from one that does.
+    if (top.kind == Context::command && (c == ' ' || c == '\t') && ends_word("case")) {
+      confused_ = true;
+    }
     if (top.kind == Context::command && c == '(' && top.parens == 1 && previous_was_open()) {
       top.kind = Context::arith;  // "$((" opens an arithmetic expansion
       top.parens = 2;
@@ -175,7 +209,25 @@ class OutputLine {
     if (c == '"') push(Context::dbl, 0);
   }
 
-  bool previous_was_open() const { return length_ >= 2 && text_[length_ - 2] == '('; }
+  bool previous_is(char c) const { return length_ >= 2 && text_[length_ - 2] == c; }
+  bool previous_was_open() const { return previous_is('('); }
+
+  // The word before the character just appended is word.
+  bool ends_word(const char* word) const {
+    const int n = static_cast<int>(std::strlen(word));
+    const int begin = length_ - 1 - n;
+    if (begin < 0 || std::memcmp(text_ + begin, word, n) != 0) return false;
+    return begin == 0 || std::strchr(" \t\n;&|()", text_[begin - 1]) != nullptr;
+  }
+
+  static bool number(const char* answer) {
+    if (*answer == '-' || *answer == '+') ++answer;
+    if (*answer == '\0') return false;
+    for (; *answer != '\0'; ++answer) {
+      if (*answer < '0' || *answer > '9') return false;
+    }
+    return true;
+  }
 
   static bool plain_safe(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -253,6 +305,8 @@ class OutputLine {
   bool full_ = false;
   bool holds_typed_ = false;
   bool in_command_ = false;
+  bool here_document_ = false;  // a "<<" on the text line being written
+  bool open_ = false;           // an earlier text line of kt.bat ended in an open context
 };
 
 OutputLine output_line;
@@ -372,7 +426,7 @@ uint8_t run_choice(int8_t page, int8_t choice) {
   if (page < 0 || page >= kMaxPages || choice < 0 || choice >= kMaxChoices) return 0;
   char* key = menu_model.choice_title[page][choice];
   console::pad_left(key, ':', static_cast<uint8_t>(std::strlen(key) + 1));
-  output_line.start();
+  output_line.begin_file();
 
   LaunchFile kt;
   if (!kt.create()) return refuse_run(kUnableToWrite);
@@ -420,7 +474,9 @@ uint8_t run_choice(int8_t page, int8_t choice) {
     if (kind == '\\') {
       if (!write_batch_line(kt)) {
         kt.close();
-        return refuse_run("Kestro: An answer makes a command line too long");
+        return refuse_run(output_line.too_long()
+                              ? "Kestro: An answer makes a command line too long"
+                              : "Kestro: An answer cannot go safely into a command line");
       }
       continue;
     }
@@ -454,7 +510,7 @@ void reset_runner() {
   std::memset(line_buffer, 0, sizeof line_buffer);
   line_position = 0;
   line_at_end = false;
-  output_line.start();
+  output_line.begin_file();
   reset_prompts();
 }
 

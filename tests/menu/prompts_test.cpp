@@ -148,6 +148,16 @@ TEST_F(Prompts, EmptyPickItemEndsTheListAsShown) {
   m().key(keys::kDown).key(keys::kEnter);
   EXPECT_EQ(menu::run_choice(0, 0), 0);
   EXPECT_EQ(kt_bat(), "echo one\n");
+
+  // With nothing shown, moving either way stays on the empty first item.
+  for (uint16_t move : {keys::kUp, keys::kDown}) {
+    reset_globals();
+    use_machine(false);
+    load(std::string(kColours) + "~M\n:A\n]Pick\n[[\n[[two\n\\echo [%1]\n!\n");
+    m().key(move).key(move).key(keys::kEnter);
+    EXPECT_EQ(menu::run_choice(0, 0), 0);
+    EXPECT_EQ(kt_bat(), "echo []\n");
+  }
 }
 
 TEST_F(Prompts, FileEndingInsideAPromptBlockEndsTheBody) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/platform/batch_translation.h"
+#include "console/platform/dos_files.h"
 #include "console/platform/memory/memory_machine.h"
 #include "menu/runner.h"
 #include "runner_fixture.h"
@@ -201,13 +203,15 @@ TEST_F(RunnerTest, Kestro2StoresTheKeysThroughTheKeyboardServiceAfterAFlush) {
 namespace kestro::testing {
 namespace {
 
-// What the shell makes of a kt.bat line: its output, run in the test's directory.
-std::string run_in_shell(const std::filesystem::path& dir, const std::string& kt_line) {
+// What the shell makes of kt.bat, translated as the command interpreter runs it: its output, run
+// in the test's directory by the given shell.
+std::string run_in_shell(const std::filesystem::path& dir, const std::string& kt, const char* shell) {
   const std::string script = (dir / "line.sh").string();
+  std::string search_path;
   FILE* f = std::fopen(script.c_str(), "w");
-  std::fputs(kt_line.c_str(), f);
+  std::fputs(platform::translate_batch(kt, platform::drive_table(), search_path).c_str(), f);
   std::fclose(f);
-  const std::string command = "cd '" + dir.string() + "' && /bin/sh line.sh 2>&1";
+  const std::string command = "cd '" + dir.string() + "' && " + shell + " line.sh 2>&1";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char chunk[256];
@@ -217,18 +221,35 @@ std::string run_in_shell(const std::filesystem::path& dir, const std::string& kt
   return out;
 }
 
+struct ShellContext {
+  const char* lines;
+  // What the command prints in front of the answer; null where only the fact that the answer ran
+  // as data counts (unquoted backquotes split their output into words).
+  const char* before;
+  // Where the answer's quoting cannot be made safe, the run is refused and nothing runs.
+  bool may_refuse;
+};
+
 // Author's lines that put %1 in each of the shell's quoting contexts; each prints the word it
 // received between brackets.
-const char* const kContexts[] = {
-    "\\for a in %1; do printf '[%s]' \"$a\"; done",
-    "\\printf '[%s]' \"%1\"",
-    "\\printf '[%s]' '%1'",
-    "\\printf '[%s]' \"$(printf '%s' %1)\"",
-    "\\printf '[%s]' \"`printf '%s' %1`\"",
-    "\\printf '[%s]' `printf '%s' %1`",
-    "\\printf '[%s]' \\%1",
-    "\\printf '[%s]' $%1",
-    "\\printf '[%s]' \"$%1\"",
+const ShellContext kContexts[] = {
+    {"\\for a in %1; do printf '[%s]' \"$a\"; done", "", false},
+    {"\\printf '[%s]' \"%1\"", "", false},
+    {"\\printf '[%s]' '%1'", "", false},
+    {"\\printf '[%s]' \"$(printf '%s' %1)\"", "", false},
+    {"\\printf '[%s]' \"`printf '%s' %1`\"", "", false},
+    {"\\printf '[%s]' `printf '%s' %1`", nullptr, false},
+    {"\\printf '[%s]' \\%1", "\\", false},
+    {"\\printf '[%s]' $%1", "$", false},
+    {"\\printf '[%s]' \"$%1\"", "$", false},
+    {"\\printf '[%s]' $((%1))", nullptr, true},
+    {"\\((%1))", nullptr, true},
+    {"\\printf '[%s]' 'a\n\\%1'", nullptr, true},
+    {"\\printf '[%s]' \"a\n\\%1\"", nullptr, true},
+    {"\\: # it's %\n\\printf '[%s]' %1", nullptr, true},
+    {"\\cat <<EOF\n\\%1\n\\EOF", nullptr, true},
+    {"\\printf '[%s]' \"$(case a in a) printf '%s' %1;; esac)\"", nullptr, true},
+    {"\\printf '[%s]' $'%1'", nullptr, true},
 };
 
 const char* const kNastyAnswers[] = {
@@ -238,6 +259,8 @@ const char* const kNastyAnswers[] = {
     "a'b\"c\\d",
     "' ; touch injected ; '",
     "\" ; touch injected ; \"",
+    "\\' ; touch injected ; : \\'",
+    "0)) ; touch injected #",
     "\\",
     "*",
     "~",
@@ -247,24 +270,30 @@ const char* const kNastyAnswers[] = {
 };
 
 TEST_F(RunnerTest, TypedAnswerReachesTheCommandAsOneWordInEveryQuotingContext) {
-  for (const char* context : kContexts) {
+  for (const ShellContext& context : kContexts) {
     for (const char* answer : kNastyAnswers) {
       reset_globals();
-      load(std::string("~M\n:A\n") + context + "\n!\n");
+      use_machine(false);
+      load(std::string("~M\n:A\n") + context.lines + "\n!\n");
       give_answer(1, answer, true);
-      ASSERT_EQ(menu::run_choice(0, 0), 0) << context << " with " << answer;
-      const std::string line = kt_bat();
-      std::string expected = std::string("[") + answer + "]";
-      if (std::string(context).find(" \\%1") != std::string::npos) expected = std::string("[\\") + answer + "]";
-      if (std::string(context).find("$%1") != std::string::npos) expected = std::string("[$") + answer + "]";
-      // Unquoted backquotes split their output into words: only the fact that it ran as data counts.
-      const bool split = std::string(context).find(" `printf") != std::string::npos;
-      const std::string out = run_in_shell(dir(), line);
-      if (!split) {
-        EXPECT_EQ(out, expected) << "kt.bat line: " << line;
+      m().keys(" ");
+      const uint8_t result = menu::run_choice(0, 0);
+      if (context.may_refuse && result == 1) {  // refused: kt.bat is never run
+        EXPECT_NE(m().row_text(12).find("An answer cannot go safely into a command line"),
+                  std::string::npos);
+        continue;
       }
-      EXPECT_FALSE(file_exists("injected")) << "kt.bat line: " << line;
-      std::filesystem::remove(path("injected"));
+      ASSERT_EQ(result, 0) << context.lines << " with " << answer;
+      const std::string kt = kt_bat();
+      // /bin/sh, and bash as it stands in for /bin/sh on other systems.
+      for (const char* shell : {"/bin/sh", "bash --posix"}) {
+        const std::string out = run_in_shell(dir(), kt, shell);
+        if (context.before != nullptr && std::string(shell) == "/bin/sh") {
+          EXPECT_EQ(out, std::string("[") + context.before + answer + "]") << "kt.bat: " << kt;
+        }
+        EXPECT_FALSE(file_exists("injected")) << shell << " ran kt.bat: " << kt;
+        std::filesystem::remove(path("injected"));
+      }
     }
   }
 }
@@ -284,6 +313,7 @@ const QuoteCase kQuoted[] = {
     {"\\echo \"%1\"", "$(x) \"q\"", "echo \"\\$(x) \\\"q\\\"\"\n"},
     {"\\echo '%1'", "a'b c", "echo 'a'\\''b c'\n"},
     {"\\echo %1.", "", "echo .\n"},
+    {"\\echo $((%1 + 1))", "-41", "echo $((-41 + 1))\n"},
 };
 
 TEST_F(RunnerTest, TypedAnswersAreQuotedOnlyWhenTheyNeedIt) {
