@@ -183,7 +183,7 @@ std::string translate_batch_line(const std::string& line, const DriveTable& driv
   if (low == "cls") return "printf '\\033[H\\033[2J'";
   if (text.size() == 2 && drive_letter_at(text, 0)) {
     std::string host;
-    if (!host_path(text + "\\", host)) return refusal("Invalid drive specification");
+    if (!host_path(text + "\\", host)) return refusal("Invalid drive");
     return "cd " + shell_word(host);
   }
   for (const char* keyword : {"cd", "chdir"}) {

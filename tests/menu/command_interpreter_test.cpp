@@ -36,7 +36,7 @@ const LineCase kLines[] = {
     {"CLS  ", "printf '\\033[H\\033[2J'"},
     {"C:", "cd '/'"},
     {"d:", "cd '/media/data'"},
-    {"Q:", "echo 'Invalid drive specification' >&2"},
+    {"Q:", "echo 'Invalid drive' >&2"},
     {"cd\\", "cd '/'"},
     {"cd\\WP51", "cd '/WP51'"},
     {"CD \\wp51\\docs", "cd '/wp51/docs'"},
