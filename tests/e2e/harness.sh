@@ -5,15 +5,16 @@
 command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
 
 work=$(mktemp -d)
-socket="kestro_e2e_$$"
-cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
+# The server's socket lives in $work, so that removing $work leaves nothing of it behind.
+tm() { tmux -S "$work/tmux.socket" "$@"; }
+cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 # The hand-off runs kt.bat, whose last line starts "kestro" again: find it on the PATH.
 export PATH="$programs:$PATH"
 
 fail() { echo "FAIL ($scenario): $*"; echo "--- pane:"; capture; exit 1; }
-capture() { tmux -L "$socket" capture-pane -p -t e2e "$@"; }
-pane() { tmux -L "$socket" display-message -p -t e2e "$1"; }
+capture() { tm capture-pane -p -t e2e "$@"; }
+pane() { tm display-message -p -t e2e "$1"; }
 # Waits until the pane shows the text (a fixed string), or fails after ten seconds.
 expect_text() {
   for _ in $(seq 100); do
@@ -36,9 +37,9 @@ wait_for() {  # wait_for MESSAGE COMMAND...
   done
   fail "$message"
 }
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
+keys() { tm send-keys -t e2e "$@"; }
 # Bytes as the terminal would send them (mouse reports).
-raw() { tmux -L "$socket" send-keys -t e2e -H $(printf '%s' "$1" | od -An -tx1); }
+raw() { tm send-keys -t e2e -H $(printf '%s' "$1" | od -An -tx1); }
 
 # A sanitizer report goes to a file of its own, where no screen drawn over it can hide it.
 sanitizer_logs="ASAN_OPTIONS=log_path=$work/sanitizer UBSAN_OPTIONS=print_stacktrace=1:log_path=$work/sanitizer"
@@ -54,7 +55,7 @@ expect_no_sanitizer_report() {
 # after it and its exit code in exit.code; the pane stays open afterwards so that it can be read.
 start_session() {  # start_session COMMAND_LINE
   echo "set -g default-terminal tmux-256color" > "$work/tmux.conf"
-  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+  tm -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
     "cd '$work' && stty -g > stty.before && $sanitizer_logs $1; echo \"EXIT=\$?\" > exit.code; stty -g > stty.after; sleep 600"
 }
 
