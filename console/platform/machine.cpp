@@ -225,9 +225,13 @@ uint8_t Machine::dos_wait_char() {
 }
 
 void Machine::dos_flush() {
-  fill_keyboard(KeyWait::none);  // type-ahead still on its way in is type-ahead too
+  // Type-ahead still on its way in is type-ahead too, however much more of it than the ring
+  // holds the back-end has waiting.
+  do {
+    clear_keyboard_buffer();
+    fill_keyboard(KeyWait::none);
+  } while (key_waiting());
   pending_scan_ = -1;
-  clear_keyboard_buffer();
 }
 
 uint8_t Machine::dos_flush_wait_char() {

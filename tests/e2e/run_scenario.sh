@@ -5,51 +5,16 @@
 set -uo pipefail
 scenario=$1
 programs=$(cd "$2" && pwd) examples=$(cd "$3" && pwd) here=$(cd "$4" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+source "$here/harness.sh"
 
-work=$(mktemp -d)
-socket="kestro_e2e_$$"
-cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-cp -r "$examples"/. "$work"/
-# The hand-off runs kt.bat, whose last line starts "kestro" again: find it on the PATH.
-export PATH="$programs:$PATH"
-
-fail() { echo "FAIL ($scenario): $*"; echo "--- pane:"; capture; exit 1; }
-capture() { tmux -L "$socket" capture-pane -p -t e2e "$@"; }
-# Waits until the pane shows the text (a fixed string), or fails after ten seconds.
-expect_text() {
-  for _ in $(seq 100); do
-    capture | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "no \"$1\" on the screen"
-}
-expect_no_text() {
-  sleep 0.5
-  capture | grep -qF -- "$1" && fail "\"$1\" still on the screen"
-  return 0
-}
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
-# Bytes as the terminal would send them (mouse reports).
-raw() { tmux -L "$socket" send-keys -t e2e -H $(printf '%s' "$1" | od -An -tx1); }
 # The pane's text with the clock, which moves, masked.
 masked_screen() { capture | sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}/CLOCK                   /'; }
 
 start() {  # start PROGRAM [environment assignments...]
   local program=$1; shift
-  echo "set -g default-terminal tmux-256color" > "$work/tmux.conf"
-  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
-    "cd '$work' && stty -g > stty.before && env $* $program demo.mnu; echo \"EXIT=\$?\" > exit.code; stty -g > stty.after; sleep 600"
+  cp -r "$examples"/. "$work"/
+  start_session "env $* $program demo.mnu"
   expect_text "Welcome to the Kestro demo"
-}
-
-wait_exit() {
-  for _ in $(seq 100); do
-    [ -s "$work/exit.code" ] && return 0
-    sleep 0.1
-  done
-  fail "the program did not end"
 }
 
 case $scenario in
@@ -112,12 +77,8 @@ case $scenario in
   esc_restores)
     start kestro LANG=C.UTF-8
     keys Escape
-    wait_exit
-    grep -q "EXIT=0" "$work/exit.code" || fail "exit code $(cat "$work/exit.code")"
-    cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+    expect_clean_exit 0
     expect_no_text "Welcome to the Kestro demo"
-    [ "$(tmux -L "$socket" display-message -p -t e2e '#{alternate_on}#{mouse_any_flag}#{cursor_flag}')" = "001" ] ||
-      fail "alternate screen, mouse reporting or hidden cursor left behind"
     ;;
   locale_c)
     start kestro LANG=C LC_ALL=C
@@ -136,4 +97,5 @@ case $scenario in
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
+expect_no_sanitizer_report
 echo "1 passed, 0 failed: $scenario"

@@ -221,6 +221,17 @@ TEST(TerminalLifeCycle, ControlKeysAreKeysNotSignals) {
   expect_terminal_put_back(run);
 }
 
+// A paste arrives in one read, more keys than the BIOS ring holds; every one of them is read.
+TEST(TerminalLifeCycle, KeysBeyondTheRingInOneReadAreKept) {
+  ProbeRun run;
+  ASSERT_TRUE(run.wait_for_text(0, "READY"));
+  run.send(std::string(40, 'x'));
+  EXPECT_TRUE(run.wait_for_text(3, "KEYS READ 40")) << run.term().row_text(3);
+  run.send("\x1b");
+  run.finish();
+  expect_terminal_put_back(run);
+}
+
 TEST(TerminalLifeCycle, SmallWindowShowsAMessageUntilItIsLargeEnough) {
   ProbeRun run;
   ASSERT_TRUE(run.wait_for_text(0, "READY"));

@@ -39,11 +39,13 @@ int main() {
   put(machine, 0, "READY", 0x1F);
   put(machine, 2, "\xC9\xCD\xCD\xBB \x82t\x82", 0x07);
   machine.set_cursor_shape(0x20, 0);
-  for (;;) {
+  for (int count = 1;; ++count) {
     const uint16_t word = machine.bios_read_key();
     char shown[32];
     std::snprintf(shown, sizeof shown, "KEY %04X MOUSE %u", word, machine.mouse_buttons());
     put(machine, 1, shown, 0x07);
+    std::snprintf(shown, sizeof shown, "KEYS READ %d", count);
+    put(machine, 3, shown, 0x07);
     switch (word & 0xFF) {
       case 0x1B:
         machine.set_video_mode(machine.video_mode());

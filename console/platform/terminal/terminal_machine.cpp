@@ -315,14 +315,10 @@ void TerminalMachine::present() {
 }
 
 bool TerminalMachine::apply_events() {
-  bool stored = false;
   mouse_moved_ = false;
   for (const InputEvent& e : decoder_.take_events()) {
     switch (e.type) {
-      case InputEvent::Type::key:
-        store_keystroke(e.word);
-        stored = true;
-        break;
+      case InputEvent::Type::key: held_keys_.push_back(e.word); break;
       case InputEvent::Type::mouse:
       case InputEvent::Type::focus_lost:
         mouse_.apply(e);
@@ -339,6 +335,15 @@ bool TerminalMachine::apply_events() {
       case InputEvent::Type::sync_reply: sync_ = e.value == 1; break;
       case InputEvent::Type::device_reply: replied_ = true; break;
     }
+  }
+  return release_held_keys();
+}
+
+bool TerminalMachine::release_held_keys() {
+  bool stored = false;
+  while (!held_keys_.empty() && store_keystroke(held_keys_.front())) {
+    held_keys_.pop_front();
+    stored = true;
   }
   return stored;
 }
@@ -384,7 +389,7 @@ void TerminalMachine::console_flags() {
 }
 
 bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
-  bool stored = false;
+  bool stored = release_held_keys();
   // A read that may not wait takes what is there, without waiting for an Esc to settle.
   const bool may_wait = until_ms < 0 || until_ms > monotonic_ms();
   for (;;) {
@@ -395,6 +400,7 @@ bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
       const int64_t esc_wait = std::max<int64_t>(0, esc_deadline - now);
       wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
     }
+    if (stored) wait = 0;  // held keys are there to be read: only take what else has come
     pollfd fds[2] = {{fd_, POLLIN, 0}, {restore_state.wake_read, POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(wait, 60'000)));
     bool got_input = false;

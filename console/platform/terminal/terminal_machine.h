@@ -10,6 +10,7 @@
 
 #include <termios.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,7 @@ class TerminalMachine final : public Machine {
   // Reads and decodes input until a key is stored, input arrived (any_input) or until_ms.
   bool pump(int64_t until_ms, bool any_input);
   bool apply_events();
+  bool release_held_keys();
   void handle_wakeups();
   void read_size();
   void console_flags();
@@ -68,6 +70,9 @@ class TerminalMachine final : public Machine {
   std::unique_ptr<FrameWriter> writer_;
   KeyDecoder decoder_;
   MouseTracker mouse_;
+  // Keys read from the terminal that the BIOS ring (15 keys) has no room for yet: a paste or fast
+  // typing arrives in one read, and none of it may be lost.
+  std::deque<uint16_t> held_keys_;
   bool mouse_on_ = false;
   bool mouse_moved_ = false;  // the last events changed the buttons
   bool kitty_ = false;

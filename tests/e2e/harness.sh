@@ -1,0 +1,73 @@
+# Helpers for the end-to-end scenarios: a private tmux server with one pane of 80 x 25, keys and
+# mouse reports sent as a terminal sends them, the pane captured as text. Sourced by a scenario
+# script after it has set $scenario and $programs; each script gets its own tmux server and
+# temporary directory ($work), both removed when the script ends.
+command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+# The server's socket lives in $work, so that removing $work leaves nothing of it behind.
+tm() { tmux -S "$work/tmux.socket" "$@"; }
+cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+# The hand-off runs kt.bat, whose last line starts "kestro" again: find it on the PATH.
+export PATH="$programs:$PATH"
+
+fail() { echo "FAIL ($scenario): $*"; echo "--- pane:"; capture; exit 1; }
+capture() { tm capture-pane -p -t e2e "$@"; }
+pane() { tm display-message -p -t e2e "$1"; }
+# Waits until the pane shows the text (a fixed string), or fails after ten seconds.
+expect_text() {
+  for _ in $(seq 100); do
+    capture | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "no \"$1\" on the screen"
+}
+expect_no_text() {
+  sleep 0.5
+  capture | grep -qF -- "$1" && fail "\"$1\" still on the screen"
+  return 0
+}
+# Waits until a shell condition holds, or fails after ten seconds with the message given.
+wait_for() {  # wait_for MESSAGE COMMAND...
+  local message=$1; shift
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "$message"
+}
+keys() { tm send-keys -t e2e "$@"; }
+# Bytes as the terminal would send them (mouse reports).
+raw() { tm send-keys -t e2e -H $(printf '%s' "$1" | od -An -tx1); }
+
+# A sanitizer report goes to a file of its own, where no screen drawn over it can hide it.
+sanitizer_logs="ASAN_OPTIONS=log_path=$work/sanitizer UBSAN_OPTIONS=print_stacktrace=1:log_path=$work/sanitizer"
+expect_no_sanitizer_report() {
+  local report
+  for report in "$work"/sanitizer.*; do
+    [ -e "$report" ] && { cat "$report"; fail "sanitizer report $report"; }
+  done
+  return 0
+}
+
+# Runs a command line in the pane, in $work, with the terminal's modes written down before and
+# after it and its exit code in exit.code; the pane stays open afterwards so that it can be read.
+start_session() {  # start_session COMMAND_LINE
+  echo "set -g default-terminal tmux-256color" > "$work/tmux.conf"
+  tm -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+    "cd '$work' && stty -g > stty.before && $sanitizer_logs $1; echo \"EXIT=\$?\" > exit.code; stty -g > stty.after; sleep 600"
+}
+
+wait_exit() {
+  wait_for "the program did not end" test -s "$work/exit.code"
+}
+# The program has ended with the code given and left the terminal as it found it: the same
+# stty modes, no alternate screen, no mouse reporting, the cursor showing.
+expect_clean_exit() {  # expect_clean_exit CODE
+  wait_exit
+  grep -qx "EXIT=$1" "$work/exit.code" || fail "exit code $(cat "$work/exit.code"), not $1"
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+  [ "$(pane '#{alternate_on}#{mouse_any_flag}#{cursor_flag}')" = "001" ] ||
+    fail "alternate screen, mouse reporting or hidden cursor left behind"
+}
