@@ -150,6 +150,16 @@ int64_t monotonic_ms() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+ReadWait read_wait(int64_t now_ms, int64_t until_ms, int64_t settle_ms) {
+  int64_t wait = until_ms < 0 ? -1 : std::max<int64_t>(0, until_ms - now_ms);
+  if (settle_ms >= 0) {
+    const int64_t settle_wait = std::max<int64_t>(0, settle_ms - now_ms);
+    wait = wait < 0 ? settle_wait : std::min(wait, settle_wait);
+  }
+  return ReadWait{static_cast<int>(std::min<int64_t>(wait, 60'000)),
+                  until_ms >= 0 && now_ms >= until_ms};
+}
+
 TerminalMachine::TerminalMachine()
     : decoder_(DecoderOptions{esc_timeout_from_environment(), glyphs_of_locale() == GlyphSet::utf8}) {
   caps_.glyphs = glyphs_of_locale();
@@ -385,18 +395,10 @@ void TerminalMachine::console_flags() {
 
 bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
   bool stored = false;
-  // A read that may not wait takes what is there, without waiting for an Esc to settle.
-  const bool may_wait = until_ms < 0 || until_ms > monotonic_ms();
   for (;;) {
-    int64_t now = monotonic_ms();
-    int64_t wait = until_ms < 0 ? -1 : std::max<int64_t>(0, until_ms - now);
-    const int64_t esc_deadline = decoder_.deadline();
-    if (esc_deadline >= 0 && may_wait) {
-      const int64_t esc_wait = std::max<int64_t>(0, esc_deadline - now);
-      wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
-    }
+    const ReadWait wait = read_wait(monotonic_ms(), until_ms, decoder_.deadline());
     pollfd fds[2] = {{fd_, POLLIN, 0}, {restore_state.wake_read, POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(wait, 60'000)));
+    const int ready = poll(fds, 2, wait.timeout_ms);
     bool got_input = false;
     if (ready > 0 && (fds[1].revents & POLLIN)) handle_wakeups();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -413,12 +415,12 @@ bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
         std::_Exit(1);
       }
     }
-    now = monotonic_ms();
+    const int64_t now = monotonic_ms();
     decoder_.expire(now);
     stored |= apply_events();
     // A button report ends a wait that may end early: the loop that waits looks at buttons.
     if (stored || (any_input && got_input) || (mouse_moved_ && until_ms >= 0)) break;
-    if (until_ms >= 0 && now >= until_ms && (decoder_.deadline() < 0 || !may_wait)) break;
+    if (read_wait(now, until_ms, decoder_.deadline()).over) break;
   }
   console_flags();
   return stored;
