@@ -166,6 +166,7 @@ TEST(TerminalLifeCycle, EveryWayOutPutsTheTerminalBack) {
       {"SIGHUP", "", SIGHUP, true, SIGHUP, ""},
       {"SIGQUIT", "", SIGQUIT, true, SIGQUIT, ""},
       {"crash", "c", 0, true, SIGSEGV, ""},
+      {"stack overflow", "s", 0, true, SIGSEGV, ""},
       {"fatal message", "f", 0, false, 1, "Probe: fatal message"},
       {"hand-off", "k", 0, false, 0, "HANDOVER KT 0"},
   };

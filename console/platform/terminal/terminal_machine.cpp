@@ -86,13 +86,17 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-void install_handler(int sig, void (*handler)(int)) {
+void install_handler(int sig, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | flags;
   sigaction(sig, &action, nullptr);
 }
+
+// A stack of its own for the fatal signals, so that a program that ran out of stack still puts
+// the terminal back.
+alignas(16) char signal_stack[64 * 1024];
 
 void install_signal_handlers() {
   if (restore_state.wake_read < 0) {
@@ -102,7 +106,11 @@ void install_signal_handlers() {
       restore_state.wake_write = fds[1];
     }
   }
-  for (int sig : kFatalSignals) install_handler(sig, on_fatal_signal);
+  stack_t stack{};
+  stack.ss_sp = signal_stack;
+  stack.ss_size = sizeof signal_stack;
+  const bool own_stack = sigaltstack(&stack, nullptr) == 0;
+  for (int sig : kFatalSignals) install_handler(sig, on_fatal_signal, own_stack ? SA_ONSTACK : 0);
   install_handler(SIGWINCH, on_resize);
   install_handler(SIGTSTP, on_stop);
   install_handler(SIGCONT, on_continue);
