@@ -165,6 +165,8 @@ TEST(TerminalLifeCycle, EveryWayOutPutsTheTerminalBack) {
       {"SIGTERM", "", SIGTERM, true, SIGTERM, ""},
       {"SIGHUP", "", SIGHUP, true, SIGHUP, ""},
       {"SIGQUIT", "", SIGQUIT, true, SIGQUIT, ""},
+      {"SIGUSR1, which nothing uses", "", SIGUSR1, true, SIGUSR1, ""},
+      {"SIGXCPU, the processor time limit", "", SIGXCPU, true, SIGXCPU, ""},
       {"crash", "c", 0, true, SIGSEGV, ""},
       {"stack overflow", "s", 0, true, SIGSEGV, ""},
       {"fatal message", "f", 0, false, 1, "Probe: fatal message"},

@@ -33,8 +33,11 @@ struct RestoreState {
 };
 RestoreState restore_state;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// Every signal whose default action ends the program, apart from SIGPIPE (ignored) and
+// SIGKILL and SIGSTOP (no handler can run).
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGSEGV,   SIGBUS,
+                                 SIGFPE,  SIGILL,  SIGABRT, SIGSYS,  SIGTRAP,   SIGXCPU,
+                                 SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 constexpr char kWakeResize = 'W', kWakeContinue = 'C';
 constexpr int kReplyWaitMs = 300;   // how long start-up waits for the terminal's answers
 constexpr int kDrainQuietMs = 40;   // late reports have stopped after this much silence
