@@ -26,7 +26,8 @@ constexpr auto kPatience = std::chrono::seconds(20);
 
 class ProbeRun {
  public:
-  explicit ProbeRun(const char* term = "xterm-256color", const char* no_color = nullptr) {
+  explicit ProbeRun(const char* term = "xterm-256color", const char* no_color = nullptr,
+                    const char* locale = nullptr) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -39,6 +40,7 @@ class ProbeRun {
         unsetenv("NO_COLOR");
       }
       unsetenv("KESTRO_MOUSE");
+      if (locale != nullptr) setenv("LC_ALL", locale, 1);
       setenv("ESCDELAY", "50", 1);
       execl(KESTRO_TERMINAL_PROBE, KESTRO_TERMINAL_PROBE, static_cast<char*>(nullptr));
       _exit(127);
@@ -222,6 +224,29 @@ TEST(TerminalLifeCycle, ControlKeysAreKeysNotSignals) {
   const int status = run.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   expect_terminal_put_back(run);
+}
+
+// Terminals send UTF-8 whatever the program's locale; only a Latin-1 locale says otherwise.
+TEST(TerminalLifeCycle, TypedTextInEveryLocale) {
+  struct Typed {
+    const char* locale;
+    const char* bytes;
+    const char* shown;
+  };
+  const Typed typed[] = {
+      {"C.UTF-8", "\xc3\xa9", "KEY 0082"},
+      {"C", "\xc3\xa9", "KEY 0082"},
+      {"C", "\xc3\xbc", "KEY 0081"},
+  };
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(std::string(t.locale) + " " + t.shown);
+    ProbeRun run("xterm-256color", nullptr, t.locale);
+    ASSERT_TRUE(run.wait_for_text(0, "READY"));
+    run.send(t.bytes);
+    EXPECT_TRUE(run.wait_for_text(1, t.shown)) << run.term().row_text(1);
+    run.send("\x1b");
+    run.finish();
+  }
 }
 
 TEST(TerminalLifeCycle, SmallWindowShowsAMessageUntilItIsLargeEnough) {

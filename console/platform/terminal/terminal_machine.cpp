@@ -171,8 +171,10 @@ ReadWait read_wait(int64_t now_ms, int64_t until_ms, int64_t settle_ms) {
                   until_ms >= 0 && now_ms >= until_ms};
 }
 
+// Terminals send UTF-8 unless the locale names another encoding of their text; a plain ASCII
+// locale (C, POSIX) says nothing about the terminal.
 TerminalMachine::TerminalMachine()
-    : decoder_(DecoderOptions{esc_timeout_from_environment(), glyphs_of_locale() == GlyphSet::utf8}) {
+    : decoder_(DecoderOptions{esc_timeout_from_environment(), glyphs_of_locale() != GlyphSet::latin1}) {
   caps_.glyphs = glyphs_of_locale();
   if (!take_terminal()) return;
   if (caps_.colours == ColourDepth::monochrome) set_video_mode(kMonoMode);
