@@ -91,7 +91,8 @@ class ProbeRun {
       const bool open = pump(50);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         reaped_ = true;
-        while (pump(0)) {
+        pollfd p{master_, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0 && pump(0)) {
           if (output_.size() > (1u << 24)) break;
         }
         return status;
@@ -198,6 +199,28 @@ TEST(TerminalLifeCycle, EveryWayOutPutsTheTerminalBack) {
       EXPECT_LT(run.output().rfind("\x1b[?1049l"), message) << "printed before the restore";
     }
   }
+}
+
+// What the terminal sent that the program never read (a late mouse report, keys typed ahead)
+// must not reach the user's shell when a signal ends the program.
+TEST(TerminalLifeCycle, UnreadInputGoesWithTheProgram) {
+  ProbeRun run;
+  ASSERT_TRUE(run.wait_for_text(0, "READY"));
+  // The test's own hold on the terminal, to read what is left in it afterwards.
+  const int slave = open(ptsname(run.master()), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(slave, 0);
+  kill(run.pid(), SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid(), &status, WUNTRACED), run.pid());
+  run.send("left over\r");
+  kill(run.pid(), SIGTERM);
+  kill(run.pid(), SIGCONT);
+  status = run.finish();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  char left[64];
+  const ssize_t n = read(slave, left, sizeof left);
+  EXPECT_LE(n, 0) << std::string(left, n > 0 ? static_cast<size_t>(n) : 0);
+  close(slave);
 }
 
 TEST(TerminalLifeCycle, ControlKeysAreKeysNotSignals) {

@@ -43,12 +43,13 @@ constexpr int kReplyWaitMs = 300;   // how long start-up waits for the terminal'
 constexpr int kDrainQuietMs = 40;   // late reports have stopped after this much silence
 constexpr int kDrainLongestMs = 250;
 
-void restore_from_signal() {
-  if (!restore_state.active) return;
+bool restore_from_signal() {
+  if (!restore_state.active) return false;
   restore_state.active = 0;
   ssize_t ignored = write(restore_state.fd, restore_state.reset, restore_state.reset_length);
   (void)ignored;
   tcsetattr(restore_state.fd, TCSANOW, &restore_state.saved);
+  return true;
 }
 
 void wake(char why) {
@@ -59,7 +60,8 @@ void wake(char why) {
 
 void on_fatal_signal(int sig) {
   const int saved_errno = errno;
-  restore_from_signal();
+  // What the terminal sent and nobody read would land in the user's shell.
+  if (restore_from_signal()) tcflush(restore_state.fd, TCIFLUSH);
   signal(sig, SIG_DFL);
   raise(sig);
   errno = saved_errno;
