@@ -178,11 +178,16 @@ TEST(FrameWriter, RedrawsEverythingAfterInvalidate) {
   EmulatedTerminal term(25, 80);
   FrameWriter writer(utf8_caps(ColourDepth::sixteen));
   FrameSource source(7);
-  term.feed(writer.update(source.frame()));
-  term.feed("\x1b[0m\x1b[2J");  // the terminal lost its screen (a resize, a resume)
+  Frame frame = source.frame();
+  frame.cursor_visible = true;
+  frame.cursor_row = 3;
+  frame.cursor_column = 9;
+  term.feed(writer.update(frame));
+  // The terminal lost its screen and cursor (a resize, a stop and resume).
+  term.feed("\x1b[0m\x1b[2J\x1b[?25l");
   writer.invalidate();
-  term.feed(writer.update(source.frame()));
-  expect_shows(term, source.frame(), [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); });
+  term.feed(writer.update(frame));
+  expect_shows(term, frame, [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); });
 }
 
 Frame text_frame(const std::string& top_row, uint8_t attr) {

@@ -187,7 +187,14 @@ TEST(KeyDecoder, AltAsEscPrefix) {
       {"alt-tab", "\x1b\t", {ext(0xA5)}},
       {"alt-space", "\x1b ", {key_word(' ', 0x39)}},
       {"esc esc", "\x1b\x1b", {key_word(0x1B, 0x01), key_word(0x1B, 0x01)}},
-      {"esc then an arrow", "\x1b\x1b[A", {key_word(0x1B, 0x01), ext(0x48)}},
+      {"esc esc then a letter", "\x1b\x1bn", {key_word(0x1B, 0x01), ext(0x31)}},
+      // rxvt and PuTTY put an Esc before a special key's own sequence for Alt.
+      {"alt-up", "\x1b\x1b[A", {ext(0x98)}},
+      {"alt-page-down", "\x1b\x1b[6~", {ext(0xA1)}},
+      {"alt-f1", "\x1b\x1b[11~", {ext(0x68)}},
+      {"alt-home in application mode", "\x1b\x1bOH", {ext(0x97)}},
+      {"alt-ctrl-left", "\x1b\x1bOd", {ext(0x9B)}},
+      {"alt-shift-delete", "\x1b\x1b[3$", {ext(0xA3)}},
       {"alt with a control key gives nothing", "\x1b\x01" "a", {key_word('a', 0x1E)}},
   });
 }
@@ -230,6 +237,7 @@ TEST(KeyDecoder, UnfinishedIntroducersSettleAsAltKeys) {
   check_family({
       {"esc [ alone is alt-[", "\x1b[", {ext(0x1A)}},
       {"esc O alone is alt-o", "\x1bO", {ext(0x18)}},
+      {"esc, then esc [ alone", "\x1b\x1b[", {key_word(0x1B, 0x01), ext(0x1A)}},
       {"an unfinished sequence is dropped", "\x1b[1;5", {}},
   });
 }

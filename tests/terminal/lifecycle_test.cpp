@@ -26,7 +26,8 @@ constexpr auto kPatience = std::chrono::seconds(20);
 
 class ProbeRun {
  public:
-  explicit ProbeRun(const char* term = "xterm-256color", const char* no_color = nullptr) {
+  explicit ProbeRun(const char* term = "xterm-256color", const char* no_color = nullptr,
+                    const char* locale = nullptr) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -39,6 +40,7 @@ class ProbeRun {
         unsetenv("NO_COLOR");
       }
       unsetenv("KESTRO_MOUSE");
+      if (locale != nullptr) setenv("LC_ALL", locale, 1);
       setenv("ESCDELAY", "50", 1);
       execl(KESTRO_TERMINAL_PROBE, KESTRO_TERMINAL_PROBE, static_cast<char*>(nullptr));
       _exit(127);
@@ -89,7 +91,8 @@ class ProbeRun {
       const bool open = pump(50);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         reaped_ = true;
-        while (pump(0)) {
+        pollfd p{master_, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0 && pump(0)) {
           if (output_.size() > (1u << 24)) break;
         }
         return status;
@@ -165,7 +168,10 @@ TEST(TerminalLifeCycle, EveryWayOutPutsTheTerminalBack) {
       {"SIGTERM", "", SIGTERM, true, SIGTERM, ""},
       {"SIGHUP", "", SIGHUP, true, SIGHUP, ""},
       {"SIGQUIT", "", SIGQUIT, true, SIGQUIT, ""},
+      {"SIGUSR1, which nothing uses", "", SIGUSR1, true, SIGUSR1, ""},
+      {"SIGXCPU, the processor time limit", "", SIGXCPU, true, SIGXCPU, ""},
       {"crash", "c", 0, true, SIGSEGV, ""},
+      {"stack overflow", "s", 0, true, SIGSEGV, ""},
       {"fatal message", "f", 0, false, 1, "Probe: fatal message"},
       {"hand-off", "k", 0, false, 0, "HANDOVER KT 0"},
   };
@@ -193,6 +199,28 @@ TEST(TerminalLifeCycle, EveryWayOutPutsTheTerminalBack) {
       EXPECT_LT(run.output().rfind("\x1b[?1049l"), message) << "printed before the restore";
     }
   }
+}
+
+// What the terminal sent that the program never read (a late mouse report, keys typed ahead)
+// must not reach the user's shell when a signal ends the program.
+TEST(TerminalLifeCycle, UnreadInputGoesWithTheProgram) {
+  ProbeRun run;
+  ASSERT_TRUE(run.wait_for_text(0, "READY"));
+  // The test's own hold on the terminal, to read what is left in it afterwards.
+  const int slave = open(ptsname(run.master()), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(slave, 0);
+  kill(run.pid(), SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid(), &status, WUNTRACED), run.pid());
+  run.send("left over\r");
+  kill(run.pid(), SIGTERM);
+  kill(run.pid(), SIGCONT);
+  status = run.finish();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  char left[64];
+  const ssize_t n = read(slave, left, sizeof left);
+  EXPECT_LE(n, 0) << std::string(left, n > 0 ? static_cast<size_t>(n) : 0);
+  close(slave);
 }
 
 TEST(TerminalLifeCycle, ControlKeysAreKeysNotSignals) {
@@ -230,6 +258,29 @@ TEST(TerminalLifeCycle, KeysBeyondTheRingInOneReadAreKept) {
   run.send("\x1b");
   run.finish();
   expect_terminal_put_back(run);
+}
+
+// Terminals send UTF-8 whatever the program's locale; only a Latin-1 locale says otherwise.
+TEST(TerminalLifeCycle, TypedTextInEveryLocale) {
+  struct Typed {
+    const char* locale;
+    const char* bytes;
+    const char* shown;
+  };
+  const Typed typed[] = {
+      {"C.UTF-8", "\xc3\xa9", "KEY 0082"},
+      {"C", "\xc3\xa9", "KEY 0082"},
+      {"C", "\xc3\xbc", "KEY 0081"},
+  };
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(std::string(t.locale) + " " + t.shown);
+    ProbeRun run("xterm-256color", nullptr, t.locale);
+    ASSERT_TRUE(run.wait_for_text(0, "READY"));
+    run.send(t.bytes);
+    EXPECT_TRUE(run.wait_for_text(1, t.shown)) << run.term().row_text(1);
+    run.send("\x1b");
+    run.finish();
+  }
 }
 
 TEST(TerminalLifeCycle, SmallWindowShowsAMessageUntilItIsLargeEnough) {

@@ -1,5 +1,6 @@
 // A small program on the terminal machine for the life-cycle tests: it shows a screen, echoes
-// the key words it reads, and leaves by Esc, a hand-off, a fatal message or a crash.
+// the key words it reads, and leaves by Esc, a hand-off, a fatal message or a crash (a bad
+// address or a stack run out).
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,14 @@ void put(TerminalMachine& m, int row, const std::string& text, uint8_t attr) {
     cells[(row * kColumns + static_cast<int>(i)) * 2] = static_cast<uint8_t>(text[i]);
     cells[(row * kColumns + static_cast<int>(i)) * 2 + 1] = attr;
   }
+}
+
+// Calls itself until the stack runs out (the limit only stops the compiler's warning).
+int deeper(int depth, int limit) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth == limit) return 0;
+  return deeper(depth + 1, limit) + frame[0];
 }
 
 [[noreturn]] void report_hand_over(const std::string& typed_line, uint8_t exit_code) {
@@ -55,6 +64,9 @@ int main() {
         *reinterpret_cast<volatile int*>(nowhere) = 1;
         break;
       }
+      case 's':
+        std::printf("%d", deeper(0, word * 1000));
+        break;
       case 'k':
         machine.clear_keyboard_buffer();
         machine.store_keystroke(key_word('K', 0x25));

@@ -30,8 +30,13 @@ class FrameWriter {
   explicit FrameWriter(const TerminalCaps& caps);
 
   std::string update(const Frame& next);
-  // The terminal's screen is no longer known (resize, resume): the next update redraws it all.
-  void invalidate() { have_last_ = false; }
+  // The terminal's screen and cursor are no longer known (resize, resume): the next update
+  // redraws it all and sets the cursor's visibility and shape again.
+  void invalidate() {
+    have_last_ = false;
+    cursor_shown_ = -1;
+    cursor_shape_ = -1;
+  }
   const TerminalCaps& caps() const { return caps_; }
 
  private:

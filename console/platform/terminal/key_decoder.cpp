@@ -346,8 +346,16 @@ size_t KeyDecoder::decode_escape(std::string_view in) {
   if (next == '[') return decode_csi(in);
   if (next == 'O') return decode_ss3(in);
   if (next == kEsc) {
-    key(esc_key(0));
-    return 1;
+    if (in.size() < 3) return 0;
+    if (in[2] != '[' && in[2] != 'O') {
+      key(esc_key(0));
+      return 1;
+    }
+    // rxvt and PuTTY give Alt with a special key as an Esc before the key's own sequence.
+    prefix_mods_ = kAlt;
+    const size_t used = decode_escape(in.substr(1));
+    prefix_mods_ = 0;
+    return used == 0 ? 0 : used + 1;
   }
   if (next >= 0x20 && next < 0x7F) {
     key(alt_char_key(static_cast<char>(next)));
@@ -365,17 +373,17 @@ size_t KeyDecoder::decode_escape(std::string_view in) {
 size_t KeyDecoder::decode_ss3(std::string_view in) {
   if (in.size() < 3) return 0;
   size_t at = 2;
-  int mods = 0;
+  int mods = prefix_mods_;
   if (in[at] >= '1' && in[at] <= '9') {  // an old xterm's modifier before the final letter
     if (in.size() < 4) return 0;
-    mods = in[at] - '1';
+    mods |= in[at] - '1';
     ++at;
   }
   const char c = in[at];
   const size_t used = at + 1;
   if (c >= 'a' && c <= 'd') {  // rxvt: Ctrl with the arrows
     static constexpr Nav kArrows[] = {Nav::up, Nav::down, Nav::right, Nav::left};
-    key(nav_key(kArrows[c - 'a'], kCtrl));
+    key(nav_key(kArrows[c - 'a'], kCtrl | mods));
   } else if (c == 'M') {
     key(enter_key(mods));
   } else if (c >= 'p' && c <= 'y') {  // the keypad in application mode
@@ -393,7 +401,7 @@ size_t KeyDecoder::decode_csi(std::string_view in) {
   if (in.size() < 3) return 0;
   if (in[2] == '[') {  // the Linux console's F1-F5
     if (in.size() < 4) return 0;
-    if (in[3] >= 'A' && in[3] <= 'E') key(function_key(in[3] - 'A' + 1, 0));
+    if (in[3] >= 'A' && in[3] <= 'E') key(function_key(in[3] - 'A' + 1, prefix_mods_));
     return 4;
   }
   if (in[2] == 'M') {  // X10 mouse: three bytes, each offset by 32
@@ -459,7 +467,7 @@ void KeyDecoder::csi_final(char prefix, char final_byte, const Params& params) {
   }
   if (prefix != 0) return;
   const int modifier_param = param(params, 1, 1);
-  const int mods = modifier_param - 1;
+  const int mods = (modifier_param - 1) | prefix_mods_;
   const bool release = sub_param(params, 1, 1, 1) == 3;
   if (params.size() > 1 || final_byte == 'u') note_modifiers(modifier_param, true);
   if (release && final_byte != 'u') return;
@@ -476,13 +484,13 @@ void KeyDecoder::csi_final(char prefix, char final_byte, const Params& params) {
         key(tilde_key(param(params, 0, 0), mods));
       }
       return;
-    case '^': key(tilde_key(param(params, 0, 0), kCtrl)); return;
-    case '@': key(tilde_key(param(params, 0, 0), kCtrl | kShift)); return;
-    case '$': key(tilde_key(param(params, 0, 0), kShift)); return;
-    case 'Z': key(tab_key(kShift)); return;
+    case '^': key(tilde_key(param(params, 0, 0), kCtrl | mods)); return;
+    case '@': key(tilde_key(param(params, 0, 0), kCtrl | kShift | mods)); return;
+    case '$': key(tilde_key(param(params, 0, 0), kShift | mods)); return;
+    case 'Z': key(tab_key(kShift | mods)); return;
     case 'a': case 'b': case 'c': case 'd': {  // rxvt: Shift with the arrows
       static constexpr Nav kArrows[] = {Nav::up, Nav::down, Nav::right, Nav::left};
-      key(nav_key(kArrows[final_byte - 'a'], kShift));
+      key(nav_key(kArrows[final_byte - 'a'], kShift | mods));
       return;
     }
     case 'O': {
@@ -601,7 +609,10 @@ void KeyDecoder::mouse(int code, bool release_final, bool sgr) {
 
 void KeyDecoder::settle_timed_out(std::string_view in) {
   if (in_paste_) return;
-  if (in == "\x1b") {
+  if (in.size() >= 2 && in[0] == static_cast<char>(kEsc) && in[1] == static_cast<char>(kEsc)) {
+    key(esc_key(0));
+    settle_timed_out(in.substr(1));
+  } else if (in == "\x1b") {
     key(esc_key(0));
   } else if (in == "\x1b[" || in == "\x1bO") {
     key(alt_char_key(in[1]));

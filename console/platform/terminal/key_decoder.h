@@ -82,6 +82,7 @@ class KeyDecoder {
   bool discarding_ = false;
   bool paste_cr_ = false;
   bool kitty_active_ = false;  // the terminal answered the kitty protocol query
+  int prefix_mods_ = 0;        // Alt, from an Esc before a special key's sequence
   KeyboardFlags reported_;
   bool flags_sent_ = false;
   bool left_shift_ = false, right_shift_ = false, left_ctrl_ = false, right_ctrl_ = false;

@@ -33,19 +33,23 @@ struct RestoreState {
 };
 RestoreState restore_state;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// Every signal whose default action ends the program, apart from SIGPIPE (ignored) and
+// SIGKILL and SIGSTOP (no handler can run).
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGSEGV,   SIGBUS,
+                                 SIGFPE,  SIGILL,  SIGABRT, SIGSYS,  SIGTRAP,   SIGXCPU,
+                                 SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 constexpr char kWakeResize = 'W', kWakeContinue = 'C';
 constexpr int kReplyWaitMs = 300;   // how long start-up waits for the terminal's answers
 constexpr int kDrainQuietMs = 40;   // late reports have stopped after this much silence
 constexpr int kDrainLongestMs = 250;
 
-void restore_from_signal() {
-  if (!restore_state.active) return;
+bool restore_from_signal() {
+  if (!restore_state.active) return false;
   restore_state.active = 0;
   ssize_t ignored = write(restore_state.fd, restore_state.reset, restore_state.reset_length);
   (void)ignored;
   tcsetattr(restore_state.fd, TCSANOW, &restore_state.saved);
+  return true;
 }
 
 void wake(char why) {
@@ -56,7 +60,8 @@ void wake(char why) {
 
 void on_fatal_signal(int sig) {
   const int saved_errno = errno;
-  restore_from_signal();
+  // What the terminal sent and nobody read would land in the user's shell.
+  if (restore_from_signal()) tcflush(restore_state.fd, TCIFLUSH);
   signal(sig, SIG_DFL);
   raise(sig);
   errno = saved_errno;
@@ -86,13 +91,17 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-void install_handler(int sig, void (*handler)(int)) {
+void install_handler(int sig, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | flags;
   sigaction(sig, &action, nullptr);
 }
+
+// A stack of its own for the fatal signals, so that a program that ran out of stack still puts
+// the terminal back.
+alignas(16) char signal_stack[64 * 1024];
 
 void install_signal_handlers() {
   if (restore_state.wake_read < 0) {
@@ -102,7 +111,11 @@ void install_signal_handlers() {
       restore_state.wake_write = fds[1];
     }
   }
-  for (int sig : kFatalSignals) install_handler(sig, on_fatal_signal);
+  stack_t stack{};
+  stack.ss_sp = signal_stack;
+  stack.ss_size = sizeof signal_stack;
+  const bool own_stack = sigaltstack(&stack, nullptr) == 0;
+  for (int sig : kFatalSignals) install_handler(sig, on_fatal_signal, own_stack ? SA_ONSTACK : 0);
   install_handler(SIGWINCH, on_resize);
   install_handler(SIGTSTP, on_stop);
   install_handler(SIGCONT, on_continue);
@@ -150,8 +163,20 @@ int64_t monotonic_ms() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+ReadWait read_wait(int64_t now_ms, int64_t until_ms, int64_t settle_ms) {
+  int64_t wait = until_ms < 0 ? -1 : std::max<int64_t>(0, until_ms - now_ms);
+  if (settle_ms >= 0) {
+    const int64_t settle_wait = std::max<int64_t>(0, settle_ms - now_ms);
+    wait = wait < 0 ? settle_wait : std::min(wait, settle_wait);
+  }
+  return ReadWait{static_cast<int>(std::min<int64_t>(wait, 60'000)),
+                  until_ms >= 0 && now_ms >= until_ms};
+}
+
+// Terminals send UTF-8 unless the locale names another encoding of their text; a plain ASCII
+// locale (C, POSIX) says nothing about the terminal.
 TerminalMachine::TerminalMachine()
-    : decoder_(DecoderOptions{esc_timeout_from_environment(), glyphs_of_locale() == GlyphSet::utf8}) {
+    : decoder_(DecoderOptions{esc_timeout_from_environment(), glyphs_of_locale() != GlyphSet::latin1}) {
   caps_.glyphs = glyphs_of_locale();
   if (!take_terminal()) return;
   if (caps_.colours == ColourDepth::monochrome) set_video_mode(kMonoMode);
@@ -390,19 +415,11 @@ void TerminalMachine::console_flags() {
 
 bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
   bool stored = release_held_keys();
-  // A read that may not wait takes what is there, without waiting for an Esc to settle.
-  const bool may_wait = until_ms < 0 || until_ms > monotonic_ms();
   for (;;) {
-    int64_t now = monotonic_ms();
-    int64_t wait = until_ms < 0 ? -1 : std::max<int64_t>(0, until_ms - now);
-    const int64_t esc_deadline = decoder_.deadline();
-    if (esc_deadline >= 0 && may_wait) {
-      const int64_t esc_wait = std::max<int64_t>(0, esc_deadline - now);
-      wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
-    }
-    if (stored) wait = 0;  // held keys are there to be read: only take what else has come
+    ReadWait wait = read_wait(monotonic_ms(), until_ms, decoder_.deadline());
+    if (stored) wait.timeout_ms = 0;  // held keys are there to be read: only take what else has come
     pollfd fds[2] = {{fd_, POLLIN, 0}, {restore_state.wake_read, POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(wait, 60'000)));
+    const int ready = poll(fds, 2, wait.timeout_ms);
     bool got_input = false;
     if (ready > 0 && (fds[1].revents & POLLIN)) handle_wakeups();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -419,12 +436,12 @@ bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
         std::_Exit(1);
       }
     }
-    now = monotonic_ms();
+    const int64_t now = monotonic_ms();
     decoder_.expire(now);
     stored |= apply_events();
     // A button report ends a wait that may end early: the loop that waits looks at buttons.
     if (stored || (any_input && got_input) || (mouse_moved_ && until_ms >= 0)) break;
-    if (until_ms >= 0 && now >= until_ms && (decoder_.deadline() < 0 || !may_wait)) break;
+    if (read_wait(now, until_ms, decoder_.deadline()).over) break;
   }
   console_flags();
   return stored;

@@ -88,4 +88,13 @@ class TerminalMachine final : public Machine {
 // Milliseconds on the monotonic clock.
 int64_t monotonic_ms();
 
+// One read of the terminal waits for input until until_ms (-1: no limit) and no longer than
+// until settle_ms, when an unfinished sequence settles (-1: none). A wait whose limit has come
+// is over even with a sequence unsettled: the next read settles it.
+struct ReadWait {
+  int timeout_ms;  // for poll: -1 waits for input alone
+  bool over;
+};
+ReadWait read_wait(int64_t now_ms, int64_t until_ms, int64_t settle_ms);
+
 }  // namespace kestro::platform::terminal
