@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "terminal/vterm_screen.h"
 
@@ -26,8 +27,9 @@ constexpr auto kPatience = std::chrono::seconds(20);
 
 class ProbeRun {
  public:
+  // extra: NAME=VALUE settings for the program's environment, after the defaults below.
   explicit ProbeRun(const char* term = "xterm-256color", const char* no_color = nullptr,
-                    const char* locale = nullptr) {
+                    const char* locale = nullptr, std::vector<std::string> extra = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -40,6 +42,8 @@ class ProbeRun {
         unsetenv("NO_COLOR");
       }
       unsetenv("KESTRO_MOUSE");
+      unsetenv("STY");
+      for (std::string& setting : extra) putenv(setting.data());
       if (locale != nullptr) setenv("LC_ALL", locale, 1);
       setenv("ESCDELAY", "50", 1);
       execl(KESTRO_TERMINAL_PROBE, KESTRO_TERMINAL_PROBE, static_cast<char*>(nullptr));
@@ -258,6 +262,29 @@ TEST(TerminalLifeCycle, KeysBeyondTheRingInOneReadAreKept) {
   run.send("\x1b");
   run.finish();
   expect_terminal_put_back(run);
+}
+
+// Mouse reporting is on unless the user switches it off, or the program runs in GNU screen,
+// which would hold back a lone Esc while it is on (there it takes KESTRO_MOUSE=1).
+TEST(TerminalLifeCycle, MouseReportingFollowsTheEnvironment) {
+  struct Case {
+    std::vector<std::string> env;
+    bool mouse;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"KESTRO_MOUSE=0"}, false},
+      {{"STY=4242.pts-0.host"}, false},
+      {{"STY=4242.pts-0.host", "KESTRO_MOUSE=1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.empty() ? std::string("default") : c.env.back());
+    ProbeRun run("xterm-256color", nullptr, nullptr, c.env);
+    ASSERT_TRUE(run.wait_for_text(0, "READY"));
+    EXPECT_EQ(run.term().mouse_mode() != 0, c.mouse);
+    run.send("\x1b");
+    run.finish();
+  }
 }
 
 // Terminals send UTF-8 whatever the program's locale; only a Latin-1 locale says otherwise.

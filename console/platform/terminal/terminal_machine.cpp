@@ -206,7 +206,11 @@ bool TerminalMachine::take_terminal() {
   caps_.bright_backgrounds = env_is("KESTRO_BLINK", "0");
   int keyboard_type = 0;
   caps_.linux_console = ioctl(fd_, KDGKBTYPE, &keyboard_type) == 0;
-  mouse_on_ = caps_.mouse && !env_is("KESTRO_MOUSE", "0");
+  // GNU screen (STY names its session) holds back a lone Esc for as long as mouse reporting is
+  // on, waiting for the rest of a mouse report: there the Esc key matters more than the
+  // buttons, unless KESTRO_MOUSE=1 asks for them.
+  const bool mouse_wanted = env_set("STY") ? env_is("KESTRO_MOUSE", "1") : !env_is("KESTRO_MOUSE", "0");
+  mouse_on_ = caps_.mouse && mouse_wanted;
   install_signal_handlers();
   read_size();
   enter_modes();
@@ -225,7 +229,7 @@ void TerminalMachine::prepare_reset() {
   reset += "\x1b[0m";
   reset += caps_.cursor_default;
   reset += "\x1b[?7h\x1b[?25h";
-  if (!caps_.linux_console) reset += "\x1b[?1049l";
+  if (!caps_.linux_console) reset += "\x1b[?1036r\x1b[?1049l";
   restore_state.active = 0;
   restore_state.fd = fd_;
   restore_state.saved = saved_;
@@ -248,7 +252,9 @@ void TerminalMachine::enter_modes() {
   prepare_reset();
   tcsetattr(fd_, TCSANOW, &raw_);
   std::string enter;
-  if (!caps_.linux_console) enter += "\x1b[?1049h";
+  // xterm sends Alt-letter as an eight-bit character unless told to send Esc and the letter;
+  // its own setting is saved first and given back on the way out.
+  if (!caps_.linux_console) enter += "\x1b[?1049h\x1b[?1036s\x1b[?1036h";
   if (caps_.glyphs != GlyphSet::utf8) enter += caps_.enable_line_drawing;
   enter += "\x1b[?7l\x1b[?25l\x1b[?2004h";
   if (mouse_on_) enter += "\x1b[?1000h\x1b[?1002h\x1b[?1015h\x1b[?1006h\x1b[?1004h";
