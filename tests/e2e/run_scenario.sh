@@ -40,7 +40,7 @@ case $scenario in
     start kestro LANG=C.UTF-8
     keys PgDn
     expect_text "Finding your way"
-    expect_text "Page 2 of 3"
+    expect_text "Page 2 of 4"
     keys PgUp
     expect_text "Welcome to the Kestro demo"
     ;;

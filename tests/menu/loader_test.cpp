@@ -269,7 +269,7 @@ std::string example_file(const std::string& name) {
 TEST_F(LoaderTest, DemoMenuLoadsWhole) {
   const std::string demo = example_file("demo.mnu");
   ASSERT_FALSE(demo.empty());
-  ASSERT_EQ(load(demo), 2);
+  ASSERT_EQ(load(demo), 3);
   EXPECT_NE(menu::colour_slot(11), 0);
   std::istringstream lines(demo);
   std::string line;
@@ -285,7 +285,7 @@ TEST_F(LoaderTest, DemoMenuLoadsWhole) {
       EXPECT_EQ(description(pages - 1, choices - 1), line.substr(1));
     }
   }
-  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(pages, 4);
 }
 
 }  // namespace

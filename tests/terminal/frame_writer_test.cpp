@@ -27,6 +27,7 @@ EmulatedCell sixteen_colours(uint8_t ch, uint8_t attr, bool bright_backgrounds) 
   const bool bit7 = (attr & 0x80) != 0;
   e.bg = kAnsiOfPc[(attr >> 4) & 7] + ((bit7 && bright_backgrounds) ? 8 : 0);
   e.blink = bit7 && !bright_backgrounds;
+  if (e.fg == e.bg) e.ch = U' ';  // text in its background's colour shows nothing, not even to a copy
   return e;
 }
 
@@ -37,6 +38,7 @@ EmulatedCell eight_colours(uint8_t ch, uint8_t attr) {
   e.bold = (attr & 8) != 0;
   e.bg = kAnsiOfPc[(attr >> 4) & 7];
   e.blink = (attr & 0x80) != 0;
+  if (!e.bold && e.fg == e.bg) e.ch = U' ';
   return e;
 }
 

@@ -130,15 +130,19 @@ FrameWriter::Pen FrameWriter::pen_of(uint8_t attr, bool& invisible) const {
     p.blink = bit7 && !caps_.bright_backgrounds;
     return p;
   }
+  // Text in the colour of its background shows nothing on the PC (the password prompt and the
+  // prompt screen's field lines rely on it); a blank keeps it out of a copy of the terminal too.
   if (caps_.colours == ColourDepth::sixteen) {
     p.fg = fg < 8 ? 30 + ansi(fg) : 90 + ansi(fg - 8);
     p.bg = (bit7 && caps_.bright_backgrounds) ? 100 + ansi(bg) : 40 + ansi(bg);
     p.blink = bit7 && !caps_.bright_backgrounds;
+    invisible = fg == ((bit7 && caps_.bright_backgrounds) ? bg + 8 : bg);
   } else {
     p.fg = 30 + ansi(fg & 7);
     p.bold = fg >= 8;
     p.bg = 40 + ansi(bg);
     p.blink = bit7;
+    invisible = fg == bg;
   }
   return p;
 }
