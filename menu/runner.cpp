@@ -234,6 +234,20 @@ class OutputLine {
            std::strchr("_-./:,+@%", c) != nullptr;
   }
 
+  // The answer inside single quotes from out[n] on: each of its own quotes closes the quoting,
+  // stands escaped, and opens it again. Returns the new end.
+  static int put_inside_single_quotes(const char* answer, char* out, int n) {
+    for (const char* p = answer; *p != '\0'; ++p) {
+      if (*p == '\'') {
+        std::memcpy(out + n, "'\\''", 4);
+        n += 4;
+      } else {
+        out[n++] = *p;
+      }
+    }
+    return n;
+  }
+
   // The answer as the shell reads it back unchanged, one word, in the context it lands in.
   int quote(const char* answer, char* out) const {
     int n = 0;
@@ -247,14 +261,7 @@ class OutputLine {
       out[n++] = '"';
     }
     if (kind == Context::single) {
-      for (const char* p = answer; *p != '\0'; ++p) {
-        if (*p == '\'') {
-          std::memcpy(out + n, "'\\''", 4);
-          n += 4;
-        } else {
-          out[n++] = *p;
-        }
-      }
+      n = put_inside_single_quotes(answer, out, n);
     } else if (kind == Context::dbl || kind == Context::arith) {
       for (const char* p = answer; *p != '\0'; ++p) {
         if (std::strchr("$`\"\\", *p) != nullptr) out[n++] = '\\';
@@ -267,14 +274,7 @@ class OutputLine {
         for (const char* p = answer; *p != '\0'; ++p) out[n++] = *p;
       } else {
         out[n++] = '\'';
-        for (const char* p = answer; *p != '\0'; ++p) {
-          if (*p == '\'') {
-            std::memcpy(out + n, "'\\''", 4);
-            n += 4;
-          } else {
-            out[n++] = *p;
-          }
-        }
+        n = put_inside_single_quotes(answer, out, n);
         out[n++] = '\'';
       }
     }
