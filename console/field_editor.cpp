@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/input.h"
 #include "console/platform/machine.h"
 #include "console/video.h"
 
@@ -10,15 +11,10 @@ namespace kestro::console {
 
 namespace {
 
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kTab = 0x09;
-constexpr uint8_t kScanLeft = 0x4B;
-constexpr uint8_t kScanRight = 0x4D;
-constexpr uint8_t kScanCtrlLeft = 0x73;
-constexpr uint8_t kScanCtrlRight = 0x74;
-constexpr uint8_t kScanDel = 0x53;
+using key::kBackspace;
+using key::kEnter;
+using key::kEsc;
+using key::kTab;
 
 void refuse() {
   if (video.beep_on == 1) platform::machine().bell();
@@ -97,23 +93,23 @@ struct Field {
   // One extended key; false when it was refused.
   bool extended(uint8_t scan) {
     switch (scan) {
-      case kScanLeft:
+      case scan::kLeft:
         if (i == 1) return false;
         --i;
         return true;
-      case kScanRight:
+      case scan::kRight:
         if (in_last_column() || after_last()) return false;
         ++i;
         return true;
-      case kScanCtrlLeft:
+      case scan::kCtrlLeft:
         if (i == 1) return false;
         word_left();
         return true;
-      case kScanCtrlRight:
+      case scan::kCtrlRight:
         if (in_last_column() || after_last()) return false;
         word_right();
         return true;
-      case kScanDel:
+      case scan::kDel:
         if (after_last()) return false;
         delete_at(i);
         return true;

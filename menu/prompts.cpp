@@ -17,6 +17,9 @@ bool answer_typed[kAnswers];
 
 namespace {
 
+namespace key = console::key;
+namespace scan = console::scan;
+
 constexpr int kRead = 99;  // at most 98 characters per read
 constexpr int kPickItems = 9;
 constexpr int kLastListRow = 24;   // row 25 stays free for the cursor
@@ -92,17 +95,17 @@ uint8_t run_prompts() {
       int highlight_row = row - last;
       paint_item(highlight_row, item, kHighlight);
       for (;;) {
-        const uint8_t key = console::poll_key();
-        if (key == console::kNoKey) continue;
+        const uint8_t typed = console::poll_key();
+        if (typed == console::kNoKey) continue;
         int move = 0;
-        if (key == 0x1B) return 1;
-        if (key == 0x0D) break;
-        if (key == 0x20 || key == 0x09) {
+        if (typed == key::kEsc) return 1;
+        if (typed == key::kEnter) break;
+        if (typed == key::kSpace || typed == key::kTab) {
           move = 1;
         } else {
-          const uint8_t scan = console::poll_key();
-          if (scan == 0x48 || scan == 0x0F || scan == 0x4B) move = -1;
-          if (scan == 0x50 || scan == 0x4D) move = 1;
+          const uint8_t code = console::poll_key();
+          if (code == scan::kUp || code == scan::kShiftTab || code == scan::kLeft) move = -1;
+          if (code == scan::kDown || code == scan::kRight) move = 1;
         }
         if (move == 0) continue;
         paint_item(highlight_row, item, colour_slot(10));
@@ -133,7 +136,7 @@ uint8_t run_prompts() {
     console::cursor_on();
     answers[answer][0] = '\0';
     console::edit_field(answers[answer], 5, static_cast<uint8_t>(row), kPromptAttr, kAnswerSize - 1,
-                        0, 0x0D, 1, 'z');
+                        0, key::kEnter, 1, 'z');
     answer_typed[answer] = true;
     // The field line itself, invisible, takes the cursor to the row below the field.
     console::put_line(line_buffer, kHidden);

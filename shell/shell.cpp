@@ -23,8 +23,8 @@ namespace {
 // Where the loop goes after a key's action.
 enum class Next { reload, resume };
 
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kSpace = 0x20;
+namespace key = console::key;
+namespace scan = console::scan;
 
 int32_t now() { return static_cast<int32_t>(platform::machine().clock().calendar_seconds); }
 
@@ -116,44 +116,44 @@ Next move(void (*operation)()) {
 
 Next extended_key(uint8_t scan) {
   switch (scan) {
-    case 0x1E:  // Alt-A
+    case scan::kAltA:
       shell_hooks.add_choice();
       return Next::reload;
-    case 0x20:  // Alt-D
+    case scan::kAltD:
       if (menu_has_pages() && shell_hooks.delete_choice() == 1) return Next::reload;
       return Next::resume;
-    case 0x3B:  // F1
+    case scan::kF1:
       shell_hooks.show_help();
       return Next::resume;
-    case 0x17:  // Alt-I
+    case scan::kAltI:
       shell_hooks.show_information();
       return Next::resume;
-    case 0x32:  // Alt-M
+    case scan::kAltM:
       shell_hooks.edit_blackout_message();
       return Next::resume;
-    case 0x48:  // Up
-    case 0x0F:  // Shift-Tab
+    case scan::kUp:
+    case scan::kShiftTab:
       return move(bar_up);
-    case 0x50:  // Down
+    case scan::kDown:
       return move(bar_down);
-    case 0x49:  // PgUp
-    case 0x4B:  // Left
+    case scan::kPgUp:
+    case scan::kLeft:
       return move(show_previous_page);
-    case 0x51:  // PgDn
-    case 0x4D:  // Right
+    case scan::kPgDn:
+    case scan::kRight:
       return move(show_next_page);
-    case 0x47:  // Home
+    case scan::kHome:
       return move(show_first_page);
-    case 0x4F:  // End
+    case scan::kEnd:
       return move(show_last_page);
-    case 0x19:  // Alt-P
+    case scan::kAltP:
       if (shell_hooks.add_page() == 1 || variant().add_page_esc_reloads) return Next::reload;
       return Next::resume;
-    case 0x31:  // Alt-N
+    case scan::kAltN:
       toggle_label_style();
       redraw_after_label_toggle();
       return Next::resume;
-    case 0x30:  // Alt-B
+    case scan::kAltB:
       shell_hooks.edit_blackout_minutes();
       return Next::resume;
     default:
@@ -171,18 +171,18 @@ int label_choice(uint8_t key) {
 
 Next character_key(uint8_t key) {
   switch (key) {
-    case 0x1B:  // Esc
+    case key::kEsc:
       if (menu::colour_slot(11) != 0) exit_to_dos();
       return Next::resume;
-    case 0x05:  // Ctrl-E
+    case key::kCtrlE:
       return shell_hooks.show_blackout() == 1 ? Next::reload : Next::resume;
-    case kSpace:
-    case 0x09:  // Tab
+    case key::kSpace:
+    case key::kTab:
       if (shell_state.mouse_buttons != 0) wait_release(console::mouse_middle);
       return move(bar_down);
-    case 0x08:  // Backspace
+    case key::kBackspace:
       return move(bar_up);
-    case kEnter:
+    case key::kEnter:
       return run(-1);
     default: {
       const int k = label_choice(key);
@@ -197,8 +197,8 @@ Next wait_and_act() {
   for (;;) {
     shell_state.key_code = console::poll_key();
     if (shell_state.mouse_buttons != 0) {
-      if (console::mouse_left() != 0) shell_state.key_code = kEnter;
-      if (console::mouse_middle() != 0) shell_state.key_code = kSpace;
+      if (console::mouse_left() != 0) shell_state.key_code = key::kEnter;
+      if (console::mouse_middle() != 0) shell_state.key_code = key::kSpace;
       if (console::mouse_right() != 0) {
         wait_release(console::mouse_right);
         move(show_next_page);
