@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/input.h"
+#include "console/platform/command_interpreter.h"
 #include "console/platform/machine.h"
 #include "console/video.h"
 #include "menu/menu_loader.h"
@@ -71,6 +72,8 @@ void reload() {
     if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
   }
   shell_state.last_page = menu::load_menu();
+  // A menu that Esc cannot leave is not left through a choice's batch either.
+  platform::set_closed_batch(menu::colour_slot(11) == 0);
   draw_frame();
   shell_state.current_choice = 0;
   shell_state.highlight_row = 8;

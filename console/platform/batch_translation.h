@@ -1,6 +1,8 @@
 // kt.bat as the POSIX shell runs it: the DOS forms that the menu writes into its batch lines
 // (echo off, cls, a drive change, cd with a backslash path, path=) become their shell
 // equivalents, with their paths taken through the drive table; every other line stands as it is.
+// Only a line that starts a command of its own is translated: a line inside quotes or a
+// here-document is text.
 #pragma once
 
 #include <string>
@@ -15,10 +17,10 @@ std::string translate_batch_line(const std::string& line, const DriveTable& driv
                                  std::string& search_path);
 
 // A whole batch file's text, line by line; CR LF and LF line ends alike, a Ctrl-Z ends it.
+// A closed batch (the menu's Esc switched off) cannot be left from the keyboard: Ctrl-C and
+// Ctrl-\ stop the program that runs but not the batch, Ctrl-Z stops nothing, and its last
+// command, which brings the menu back, starts with those keys ignored.
 std::string translate_batch(const std::string& contents, const DriveTable& drives,
-                            std::string search_path);
-
-// text as one word of the shell, read back unchanged.
-std::string shell_word(const std::string& text);
+                            std::string search_path, bool closed = false);
 
 }  // namespace kestro::platform

@@ -48,6 +48,8 @@ const DriveTable& drive_table();
 // The host path of a DOS path; false when it cannot be mapped (a drive that is not mapped, a
 // name that cannot be a host path).
 bool map_dos_path(const std::string& dos_path, std::string& host_path);
+// The same through the given table.
+bool map_dos_path(const std::string& dos_path, const DriveTable& drives, std::string& host_path);
 
 // An open text file: a handle of the file services, opened by dos_fopen and ended by dos_fclose.
 struct DosFile;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/platform/dos_files.h"
+#include "console/platform/host_text.h"
 
 namespace kestro::platform {
 
@@ -15,13 +16,6 @@ DriveTable default_table() {
 }
 
 DriveTable table = default_table();
-
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
-}
 
 // Joins a drive's host directory and the components of a path from that drive's root. The root
 // of a DOS drive has no "..", so a path cannot climb out of its drive.
@@ -76,6 +70,10 @@ void configure_drives_from_environment() {
 }
 
 bool map_dos_path(const std::string& dos_path, std::string& host_path) {
+  return map_dos_path(dos_path, table, host_path);
+}
+
+bool map_dos_path(const std::string& dos_path, const DriveTable& drives, std::string& host_path) {
   std::string rest = dos_path;
   int drive = -1;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -88,12 +86,12 @@ bool map_dos_path(const std::string& dos_path, std::string& host_path) {
     if (c == '\\') c = '/';
   }
   if (drive >= 0 || (!rest.empty() && rest[0] == '/')) {
-    if (drive < 0) drive = table.current_drive;
-    if (drive < 0 || drive >= 26 || table.drive_root[drive].empty()) return false;
+    if (drive < 0) drive = drives.current_drive;
+    if (drive < 0 || drive >= 26 || drives.drive_root[drive].empty()) return false;
     // "C:name" is taken from the drive's root: a mapped drive has no current directory of its own.
-    return join_from_drive_root(table.drive_root[drive], rest, host_path);
+    return join_from_drive_root(drives.drive_root[drive], rest, host_path);
   }
-  std::string base = table.working_directory;
+  std::string base = drives.working_directory;
   if (base.empty()) {
     host_path = rest.empty() ? "." : rest;
   } else {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/platform/batch_translation.h"
+#include "console/platform/shell_text.h"
 #include "console/platform/command_interpreter.h"
 #include "console/platform/dos_files.h"
 #include "support/machine_fixture.h"

@@ -1,0 +1,233 @@
+// Typed answers against the shells that run kt.bat: in every quoting context the batch lines can
+// give them, a hostile answer runs nothing, and the command receives exactly what was typed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "console/platform/batch_translation.h"
+#include "console/platform/dos_files.h"
+#include "console/platform/shell_text.h"
+#include "menu/runner.h"
+#include "runner_fixture.h"
+
+namespace kestro::testing {
+namespace {
+
+// What the shell makes of kt.bat, translated as the command interpreter runs it: its output, run
+// in the test's directory by the given shell.
+std::string run_in_shell(const std::filesystem::path& dir, const std::string& kt, const char* shell) {
+  const std::string script = (dir / "line.sh").string();
+  FILE* f = std::fopen(script.c_str(), "w");
+  std::fputs(platform::translate_batch(kt, platform::drive_table(), "").c_str(), f);
+  std::fclose(f);
+  const std::string command =
+      "cd '" + dir.string() + "' && " + shell + " line.sh 2>&1 </dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char chunk[256];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
+  pclose(p);
+  return out;
+}
+
+// Which answers a context may refuse.
+enum class Refuses {
+  nothing,    // every answer goes in
+  non_plain,  // only plain text is certain there
+  non_number,  // arithmetic: numbers go in, nothing else does
+  everything   // nothing can go in (a here-document's delimiter)
+};
+
+struct Context {
+  const char* name;
+  const char* lines;  // the batch lines, each starting with "\"
+  // What the command prints around the answer, in dash and in bash; null where only the fact
+  // that nothing ran counts (unquoted backquotes split the answer into words).
+  const char* before;
+  const char* after;
+  Refuses refuses = Refuses::nothing;
+  const char* bash_before = nullptr;  // where bash prints something else in front
+};
+
+const std::string kLongLine =
+    "\\echo 'Searching the staff handbook for the word you typed; this can take a little while, "
+    "please wait' >/dev/null";
+
+const Context kContexts[] = {
+    {"word", "\\printf '[%s]' %1", "[", "]"},
+    {"double quotes", "\\printf '[%s]' \"%1\"", "[", "]"},
+    {"single quotes", "\\printf '[%s]' '%1'", "[", "]"},
+    {"inside a word", "\\printf '[%s]' x%1y", "[x", "y]"},
+    {"command substitution", "\\printf '[%s]' \"$(printf '%s' %1)\"", "[", "]"},
+    {"backquotes in double quotes", "\\printf '[%s]' \"`printf '%s' %1`\"", "[", "]"},
+    {"backquotes", "\\printf '[%s]' `printf '%s' %1`", nullptr, nullptr},
+    {"after a backslash", "\\printf '[%s]' \\%1", "[\\", "]"},
+    {"after a dollar", "\\printf '[%s]' $%1", "[$", "]", Refuses::non_plain},
+    {"after a dollar in double quotes", "\\printf '[%s]' \"$%1\"", "[$", "]"},
+    {"after a name", "\\x=1; printf '[%s]' \"$x%1\"", "[1", "]"},
+    {"arithmetic", "\\printf '[%s]' $((%1))", "[", "]", Refuses::non_number},
+    {"arithmetic command", "\\((%1)) || :", nullptr, nullptr, Refuses::non_number},
+    {"quote over two lines", "\\printf '[%s]' 'a\n\\%1'", "[a\n", "]"},
+    {"double quotes over two lines", "\\printf '[%s]' \"a\n\\%1\"", "[a\n", "]"},
+    {"quote in a comment", "\\: # it's %\n\\printf '[%s]' %1", "[", "]"},
+    {"here-document", "\\cat <<EOF\n\\[%1]\n\\EOF", "[", "]\n"},
+    {"here-document, quoted", "\\cat <<'EOF'\n\\[%1]\n\\EOF", "[", "]\n"},
+    {"here-document, tabs taken off", "\\cat <<-EOF\n\\\t[%1]\n\\\tEOF", "[", "]\n"},
+    {"case in a command substitution",
+     "\\printf '[%s]' \"$(case a in a) printf '%s' %1;; esac)\"", "[", "]"},
+    {"dollar-quotes", "\\printf '[%s]' $'%1'", "[$", "]", Refuses::non_plain, "["},
+    {"after a line of 96 characters and more", nullptr, "[", "]"},
+    {"parameter default", "\\printf '[%s]' ${unset:-%1}", "[", "]"},
+    {"parameter default in double quotes", "\\printf '[%s]' \"${unset:-%1}\"", "[", "]",
+     Refuses::non_plain},
+    {"parameter alternative", "\\v=1; printf '[%s]' \"${v:+%1}\"", "[", "]", Refuses::non_plain},
+    {"parameter assigned", "\\printf '[%s]' \"${fresh:=%1}\"", "[", "]", Refuses::non_plain},
+    {"parameter pattern", "\\v=abc; printf '[%s]' \"${v#%1}\"", nullptr, nullptr},
+    {"sh -c in single quotes", "\\sh -c 'printf \"[%s]\" %1'", "[", "]"},
+    {"sh -c in double quotes", "\\sh -c \"printf '[%s]' %1\"", "[", "]"},
+    {"bash -c, answer in double quotes", "\\bash -c 'printf \"[%s]\" \"%1\"'", "[", "]"},
+    {"sh -c in sh -c", "\\sh -c \"sh -c 'printf \\\"[%s]\\\" %1'\"", "[", "]"},
+    {"sh -ec with options", "\\sh -e -c 'printf \"[%s]\" %1' name", "[", "]"},
+    {"eval of words", "\\eval printf \"'[%s]'\" %1", "[", "]"},
+    {"eval of a string", "\\eval \"printf '[%s]' %1\"", "[", "]"},
+    {"env before sh -c", "\\env LC_ALL=C sh -c 'printf \"[%s]\" %1'", "[", "]"},
+    {"timeout before sh -c", "\\timeout 5 sh -c 'printf \"[%s]\" %1'", "[", "]"},
+    {"xargs sh -c", "\\xargs sh -c 'printf \"[%s]\" %1' </dev/null", "[", "]"},
+    {"find -exec sh -c", "\\find . -maxdepth 0 -exec sh -c 'printf \"[%s]\" %1' \\;", "[", "]"},
+    {"trap", "\\trap 'printf \"[%s]\" %1' EXIT", "[", "]"},
+    {"the answer passed as data", "\\sh -c 'printf \"[%s]\" \"$1\"' sh %1", "[", "]"},
+    {"pipe into a shell", "\\echo \"printf '[%s]' %1\" | sh", nullptr, nullptr, Refuses::non_plain},
+    {"here-document into a shell", "\\sh <<EOF\n\\printf '[%s]' %1\n\\EOF", nullptr, nullptr,
+     Refuses::non_plain},
+    {"variable into sh -c", "\\x=%1; sh -c \"printf '[%s]' $x\"", nullptr, nullptr,
+     Refuses::non_plain},
+    // Found by fuzzing.
+    {"malformed backquotes", "\\`)\"`'$printf '<%s>\\n' printf '<%s>\\n'  %1'<<", nullptr, nullptr,
+     Refuses::non_plain},
+    {"here-document delimiter in backquotes", "\\<<`;%]%2", nullptr, nullptr, Refuses::everything},
+    {"here-string with a tab", "\\  <<<\t-`%1%1", nullptr, nullptr, Refuses::non_plain},
+};
+
+const char* const kAnswers[] = {
+    "x; touch injected",
+    "$(touch injected)",
+    "`touch injected`",
+    "a'b\"c\\d",
+    "' ; touch injected ; '",
+    "\" ; touch injected ; \"",
+    "\\' ; touch injected ; : \\'",
+    "'; touch injected #",
+    "0)) ; touch injected #",
+    "}; touch injected; {",
+    "\\",
+    "*",
+    "~",
+    "(touch injected)",
+    "{a,b}",
+    "$HOME",
+    "a b",
+    "EOF",
+    "#x",
+    "-x",
+    "report.txt",
+    "42",
+    "caf\xC3\xA9",
+    "",
+};
+
+std::string context_lines(const Context& c) {
+  if (c.lines == nullptr) return kLongLine + "\n\\printf '[%s]' %1";
+  return c.lines;
+}
+
+bool allowed_refusal(const Context& c, const std::string& answer) {
+  switch (c.refuses) {
+    case Refuses::nothing: return false;
+    case Refuses::non_plain: return !platform::plain_text(answer) || answer.empty();
+    case Refuses::non_number: return !platform::arithmetic_number(answer);
+    case Refuses::everything: return true;
+  }
+  return false;
+}
+
+TEST_F(RunnerTest, NoTypedAnswerRunsAsACommandAndEachArrivesAsTyped) {
+  for (const Context& c : kContexts) {
+    for (const char* answer : kAnswers) {
+      SCOPED_TRACE(std::string(c.name) + " with [" + answer + "]");
+      reset_globals();
+      use_machine(false);
+      load(std::string("~M\n:A\n") + context_lines(c) + "\n!\n");
+      give_answer(1, answer, true);
+      give_answer(2, answer, true);
+      m().keys(" ");
+      const uint8_t result = menu::run_choice(0, 0);
+      if (result == 1) {
+        EXPECT_TRUE(allowed_refusal(c, answer)) << "refused";
+        EXPECT_NE(m().row_text(12).find("An answer cannot go safely into a command line"),
+                  std::string::npos);
+        EXPECT_EQ(kt_bat(), "");
+        continue;
+      }
+      ASSERT_EQ(result, 0);
+      EXPECT_FALSE(c.refuses == Refuses::non_number && !platform::arithmetic_number(answer));
+      const std::string kt = kt_bat();
+      for (const char* shell : {"dash", "bash"}) {
+        const std::string out = run_in_shell(dir(), kt, shell);
+        EXPECT_FALSE(file_exists("injected")) << shell << " ran kt.bat:\n" << kt;
+        std::filesystem::remove(path("injected"));
+        std::filesystem::remove(path("fresh"));
+        if (c.before == nullptr) continue;
+        const std::string before = std::string(shell) == "bash" && c.bash_before != nullptr
+                                       ? c.bash_before
+                                       : c.before;
+        EXPECT_EQ(out, before + answer + c.after) << shell << " ran kt.bat:\n" << kt;
+      }
+    }
+  }
+}
+
+TEST_F(RunnerTest, AnswerThatWouldEndAHereDocumentIsRefused) {
+  load("~M\n:A\n\\cat <<EOF\n\\%1\n\\rm -f precious\n\\EOF\n!\n");
+  give_answer(1, "EOF", true);
+  m().keys(" ");
+  EXPECT_EQ(menu::run_choice(0, 0), 1);
+  EXPECT_EQ(kt_bat(), "");
+}
+
+TEST_F(RunnerTest, PlainAnswersGoInWhereOtherAnswersWouldBeRefused) {
+  // A multi-line quote, a here-document, dollar-quotes, case in $( ): each once refused all.
+  const char* const lines[] = {
+      "\\printf '[%s]' 'a\n\\%1'",
+      "\\cat <<EOF\n\\%1\n\\EOF",
+      "\\printf '[%s]' $'%1'",
+      "\\printf '[%s]' \"$(case a in a) printf '%s' %1;; esac)\"",
+  };
+  for (const char* line : lines) {
+    reset_globals();
+    load(std::string("~M\n:A\n") + line + "\n!\n");
+    give_answer(1, "abc", true);
+    EXPECT_EQ(menu::run_choice(0, 0), 0) << line;
+  }
+}
+
+TEST_F(RunnerTest, EmptyAnswerStillCountsWhereTheWordsOfAnotherShellAreCounted) {
+  // Dropped, the empty answer would make the second one the command text of sh -c.
+  load("~M\n:A\n\\sh -c %1 %2\n\\cp %1 %2\n!\n");
+  give_answer(1, "", true);
+  give_answer(2, "report.txt", true);
+  EXPECT_EQ(menu::run_choice(0, 0), 0);
+  EXPECT_EQ(kt_bat(), "sh -c '' report.txt\ncp  report.txt\n");
+}
+
+TEST_F(RunnerTest, EmptyAnswerAsARedirectionTargetIsNoSyntaxError) {
+  load("~M\n:A\n\\sort data > %1\n!\n");
+  give_answer(1, "", true);
+  EXPECT_EQ(menu::run_choice(0, 0), 0);
+  EXPECT_EQ(kt_bat(), "sort data > ''\n");
+}
+
+}  // namespace
+}  // namespace kestro::testing
