@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/platform/dos_files.h"
 #include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
@@ -488,8 +489,8 @@ uint8_t run_choice(int8_t page, int8_t choice) {
 void hand_off() {
   auto& m = platform::machine();
   m.set_video_mode(m.video_mode());
-  using platform::key_word;
-  constexpr uint16_t kK = key_word('K', 0x25), kT = key_word('T', 0x14), kEnter = key_word(0x0D, 0x1C);
+  constexpr uint16_t kK = platform::char_key('K'), kT = platform::char_key('T');
+  constexpr uint16_t kEnter = platform::keys::kEnter;
   if (shell::variant().stuffs_with_bios) {
     console::flush_keys();
     m.store_keystroke(kK);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/input.h"
+#include "console/platform/pc_keyboard.h"
 #include "console/platform/machine.h"
 #include "console/video.h"
 #include "menu/menu_loader.h"
@@ -23,8 +24,7 @@ namespace {
 // Where the loop goes after a key's action.
 enum class Next { reload, resume };
 
-namespace key = console::key;
-namespace scan = console::scan;
+namespace keys = platform::keys;
 
 int32_t now() { return static_cast<int32_t>(platform::machine().clock().calendar_seconds); }
 
@@ -116,44 +116,44 @@ Next move(void (*operation)()) {
 
 Next extended_key(uint8_t scan) {
   switch (scan) {
-    case scan::kAltA:
+    case keys::kAltA.scan:
       shell_hooks.add_choice();
       return Next::reload;
-    case scan::kAltD:
+    case keys::kAltD.scan:
       if (menu_has_pages() && shell_hooks.delete_choice() == 1) return Next::reload;
       return Next::resume;
-    case scan::kF1:
+    case keys::kF1.scan:
       shell_hooks.show_help();
       return Next::resume;
-    case scan::kAltI:
+    case keys::kAltI.scan:
       shell_hooks.show_information();
       return Next::resume;
-    case scan::kAltM:
+    case keys::kAltM.scan:
       shell_hooks.edit_blackout_message();
       return Next::resume;
-    case scan::kUp:
-    case scan::kShiftTab:
+    case keys::kUp.scan:
+    case keys::kShiftTab.scan:
       return move(bar_up);
-    case scan::kDown:
+    case keys::kDown.scan:
       return move(bar_down);
-    case scan::kPgUp:
-    case scan::kLeft:
+    case keys::kPgUp.scan:
+    case keys::kLeft.scan:
       return move(show_previous_page);
-    case scan::kPgDn:
-    case scan::kRight:
+    case keys::kPgDn.scan:
+    case keys::kRight.scan:
       return move(show_next_page);
-    case scan::kHome:
+    case keys::kHome.scan:
       return move(show_first_page);
-    case scan::kEnd:
+    case keys::kEnd.scan:
       return move(show_last_page);
-    case scan::kAltP:
+    case keys::kAltP.scan:
       if (shell_hooks.add_page() == 1 || variant().add_page_esc_reloads) return Next::reload;
       return Next::resume;
-    case scan::kAltN:
+    case keys::kAltN.scan:
       toggle_label_style();
       redraw_after_label_toggle();
       return Next::resume;
-    case scan::kAltB:
+    case keys::kAltB.scan:
       shell_hooks.edit_blackout_minutes();
       return Next::resume;
     default:
@@ -171,18 +171,18 @@ int label_choice(uint8_t key) {
 
 Next character_key(uint8_t key) {
   switch (key) {
-    case key::kEsc:
+    case keys::kEsc.character:
       if (menu::colour_slot(11) != 0) exit_to_dos();
       return Next::resume;
-    case key::kCtrlE:
+    case keys::kCtrlE.character:
       return shell_hooks.show_blackout() == 1 ? Next::reload : Next::resume;
-    case key::kSpace:
-    case key::kTab:
+    case keys::kSpace.character:
+    case keys::kTab.character:
       if (shell_state.mouse_buttons != 0) wait_release(console::mouse_middle);
       return move(bar_down);
-    case key::kBackspace:
+    case keys::kBackspace.character:
       return move(bar_up);
-    case key::kEnter:
+    case keys::kEnter.character:
       return run(-1);
     default: {
       const int k = label_choice(key);
@@ -197,8 +197,8 @@ Next wait_and_act() {
   for (;;) {
     shell_state.key_code = console::poll_key();
     if (shell_state.mouse_buttons != 0) {
-      if (console::mouse_left() != 0) shell_state.key_code = key::kEnter;
-      if (console::mouse_middle() != 0) shell_state.key_code = key::kSpace;
+      if (console::mouse_left() != 0) shell_state.key_code = keys::kEnter.character;
+      if (console::mouse_middle() != 0) shell_state.key_code = keys::kSpace.character;
       if (console::mouse_right() != 0) {
         wait_release(console::mouse_right);
         move(show_next_page);

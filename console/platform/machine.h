@@ -12,6 +12,8 @@
 #include <ctime>
 #include <string>
 
+#include "console/platform/pc_keyboard.h"
+
 namespace kestro::platform {
 
 inline constexpr int kColumns = 80;
@@ -34,11 +36,6 @@ inline constexpr uint8_t kKeyboardBufferEnd = 0x3E;
 inline constexpr uint8_t kShiftFlags = 0x17;   // Ins Caps Num Scroll Alt Ctrl LShift RShift
 inline constexpr uint8_t kShiftFlags2 = 0x18;  // held keys: Ins Caps Num Scroll Pause SysRq LAlt LCtrl
 inline constexpr uint8_t kKeyboardFlags3 = 0x96;  // bit 3 right Alt, bit 2 right Ctrl
-
-// A key word as the BIOS stores it: character code in the low byte, scan code in the high byte.
-constexpr uint16_t key_word(uint8_t character, uint8_t scan) {
-  return static_cast<uint16_t>(character | (scan << 8));
-}
 
 // Calendar reading: seconds since the epoch and their broken-down local time.
 struct ClockReading {
