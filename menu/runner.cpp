@@ -12,8 +12,6 @@
 #include "menu/menu_model.h"
 #include "menu/password.h"
 #include "menu/prompts.h"
-#include "shell/shell_state.h"
-#include "shell/variant.h"
 
 namespace kestro::menu {
 
@@ -405,10 +403,7 @@ bool write_batch_line(LaunchFile& kt) {
 void switch_menu_file() {
   console::remove_char(line_buffer, '\n');
   console::after_char(line_buffer, '>');
-  // A longer name does not fit the 50 characters of the menu file name: it is cut there.
-  const size_t n = strnlen(line_buffer, sizeof shell::menu_file_name - 1);
-  std::memcpy(shell::menu_file_name, line_buffer, n);
-  shell::menu_file_name[n] = '\0';
+  set_menu_file_name(line_buffer);
 }
 
 }  // namespace
@@ -486,12 +481,14 @@ uint8_t run_choice(int8_t page, int8_t choice) {
   }
 }
 
+HandOffTyping hand_off_typing = HandOffTyping::into_bios_data_area;
+
 void hand_off() {
   auto& m = platform::machine();
   m.set_video_mode(m.video_mode());
   constexpr uint16_t kK = platform::char_key('K'), kT = platform::char_key('T');
   constexpr uint16_t kEnter = platform::keys::kEnter;
-  if (shell::variant().stuffs_with_bios) {
+  if (hand_off_typing == HandOffTyping::through_keyboard_service) {
     console::flush_keys();
     m.store_keystroke(kK);
     m.store_keystroke(kT);

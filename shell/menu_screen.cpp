@@ -75,7 +75,7 @@ void show_page() {
 
 }  // namespace
 
-bool menu_has_pages() { return shell_state.last_page >= 0; }
+bool menu_has_pages() { return menu::last_page >= 0; }
 
 void draw_frame() {
   const uint8_t base = colour_slot(1);
@@ -113,7 +113,7 @@ int8_t draw_choice_list(int page) {
 }
 
 void draw_page_line(int n) {
-  int pages = shell_state.last_page + 1;
+  int pages = menu::last_page + 1;
   if (pages <= 0) {
     n = 0;
     pages = 0;
@@ -155,12 +155,12 @@ void bar_up() {
 }
 
 void show_previous_page() {
-  if (--shell_state.current_page < 0) shell_state.current_page = shell_state.last_page;
+  if (--shell_state.current_page < 0) shell_state.current_page = menu::last_page;
   show_page();
 }
 
 void show_next_page() {
-  if (++shell_state.current_page > shell_state.last_page) shell_state.current_page = 0;
+  if (++shell_state.current_page > menu::last_page) shell_state.current_page = 0;
   show_page();
 }
 
@@ -170,7 +170,7 @@ void show_first_page() {
 }
 
 void show_last_page() {
-  shell_state.current_page = shell_state.last_page;
+  shell_state.current_page = menu::last_page;
   shell_state.last_choice = draw_choice_list(shell_state.current_page);
   shell_state.current_choice = shell_state.last_choice;
   shell_state.highlight_row = static_cast<uint8_t>(shell_state.last_choice + kFirstChoiceRow);

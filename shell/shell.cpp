@@ -1,11 +1,10 @@
 #include "shell/shell.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "console/input.h"
-#include "console/platform/pc_keyboard.h"
 #include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
 #include "console/video.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
@@ -43,10 +42,7 @@ void wait_release(uint8_t (*button)()) {
 }
 
 void start_up(int argc, char** argv) {
-  if (argc > 1) {
-    std::strncpy(menu_file_name, argv[1], sizeof menu_file_name - 1);
-    menu_file_name[sizeof menu_file_name - 1] = '\0';
-  }
+  if (argc > 1) menu::set_menu_file_name(argv[1]);
   shell_state.mouse_buttons = console::mouse_reset();
   platform::Machine& pc = platform::machine();
   prepare_banner();
@@ -67,10 +63,10 @@ void start_up(int argc, char** argv) {
 
 void reload() {
   if (variant().idle_restarts_on_key) shell_state.idle_start = now();
-  for (char* c = menu_file_name; *c != '\0'; ++c) {
+  for (char* c = menu::menu_file_name; *c != '\0'; ++c) {
     if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
   }
-  shell_state.last_page = menu::load_menu();
+  menu::load_menu(banner_line);
   draw_frame();
   shell_state.current_choice = 0;
   shell_state.highlight_row = 8;

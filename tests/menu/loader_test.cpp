@@ -11,9 +11,7 @@
 #include "console/platform/dos_files.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
-#include "shell/banner.h"
 #include "shell/menu_files.h"
-#include "shell/shell_state.h"
 #include "support/machine_fixture.h"
 
 namespace kestro {
@@ -22,12 +20,15 @@ namespace {
 using menu::menu_model;
 using testing::menu_fixture;
 
+// What a choice without a description line shows, in place of the shell's banner.
+constexpr const char* kDefaultDescription = "Nothing said about this one";
+
 class LoaderTest : public testing::MachineTest {
  protected:
   int8_t load(const std::string& contents, const char* name = "menu.mnu") {
     write_file(name, contents);
-    std::strcpy(shell::menu_file_name, name);
-    return menu::load_menu();
+    std::strcpy(menu::menu_file_name, name);
+    return menu::load_menu(kDefaultDescription);
   }
   int8_t load_fixture(const std::string& fixture) { return load(menu_fixture(fixture)); }
 
@@ -57,8 +58,8 @@ TEST_F(LoaderTest, ReadsTheExampleMenu) {
   EXPECT_EQ(title(1, 0), "Exit to DOS");
   EXPECT_EQ(title(1, 1), "\r");
   EXPECT_EQ(description(0, 0), "Letters and reports");
-  EXPECT_EQ(description(0, 1), shell::banner_line);
-  EXPECT_EQ(description(8, 8), shell::banner_line);
+  EXPECT_EQ(description(0, 1), kDefaultDescription);
+  EXPECT_EQ(description(8, 8), kDefaultDescription);
   EXPECT_EQ(menu_model.schedule[0][0].weekday, 'K');
   EXPECT_EQ(menu_model.schedule[0][0].hour, 'T');
   // Left open at its start for the choice runner.
@@ -86,10 +87,10 @@ TEST_F(LoaderTest, PagesWithoutChoicesAreDropped) {
   EXPECT_EQ(title(1, 0), "two");
   EXPECT_EQ(title(1, 1), "three");
   // What stood under a dropped page's title does not pass to the page that takes its slot.
-  EXPECT_EQ(description(0, 0), shell::banner_line);
+  EXPECT_EQ(description(0, 0), kDefaultDescription);
   EXPECT_EQ(menu_model.schedule[0][0].weekday, 'K');
   EXPECT_EQ(menu_model.schedule[1][0].weekday, 'K');
-  EXPECT_EQ(description(2, 0), shell::banner_line);
+  EXPECT_EQ(description(2, 0), kDefaultDescription);
 }
 
 TEST_F(LoaderTest, NinePagesAtMost) {
@@ -104,7 +105,7 @@ TEST_F(LoaderTest, TenthAndLaterChoicesReplaceTheNinth) {
   for (int c = 0; c < 8; ++c) EXPECT_EQ(title(0, c), "Choice " + std::to_string(c + 1));
   EXPECT_EQ(title(0, 8), "Choice 11");
   EXPECT_EQ(description(0, 8), "eleventh");
-  EXPECT_EQ(description(0, 7), shell::banner_line);
+  EXPECT_EQ(description(0, 7), kDefaultDescription);
   EXPECT_EQ(menu_model.schedule[0][8].weekday, 3);
   EXPECT_EQ(menu_model.schedule[0][8].second, 1);
 }
@@ -185,20 +186,20 @@ TEST_F(LoaderTest, FilesThatYieldNoPage) {
   EXPECT_EQ(title(0, 0), "\r");
   EXPECT_EQ(load("17\n~Only a title\n?description\n~Another\n!\n"), -1);
   EXPECT_STREQ(menu_model.page_title[0], "");
-  EXPECT_EQ(description(0, 0), shell::banner_line);
+  EXPECT_EQ(description(0, 0), kDefaultDescription);
   EXPECT_EQ(load(""), -2);
 }
 
 TEST_F(LoaderTest, ChoiceLinesAboveTheFirstPageBelongToNoPage) {
   ASSERT_EQ(load("01\n:stray\n?stray description\n~Page\n:Choice\n!\n"), 0);
   EXPECT_EQ(title(0, 0), "Choice");
-  EXPECT_EQ(description(0, 0), shell::banner_line);
+  EXPECT_EQ(description(0, 0), kDefaultDescription);
 }
 
 TEST_F(LoaderTest, UnreadableFileEndsTheProgram) {
-  std::strcpy(shell::menu_file_name, "missing.mnu");
+  std::strcpy(menu::menu_file_name, "missing.mnu");
   try {
-    menu::load_menu();
+    menu::load_menu(kDefaultDescription);
     FAIL() << "load_menu returned";
   } catch (const platform::ProgramExit& e) {
     EXPECT_EQ(e.code, 1);

@@ -311,14 +311,14 @@ TEST_P(MainLoopTest, MenuFileName) {
   write_file("kestro.mnu", kTwoChoices);
   m().idle();
   run();  // no argument: KeStRo.Mnu opened as kestro.mnu
-  EXPECT_STREQ(shell::menu_file_name, "kestro.mnu");
+  EXPECT_STREQ(menu::menu_file_name, "kestro.mnu");
   EXPECT_EQ(m().region_text(20, 8, 3, 1), "One");
 
   write_file("other.mnu", "01\n~Other\n:Elsewhere\n!\n");
   menu_name_ = "OTHER.MNU";
   m().idle();
   run();
-  EXPECT_STREQ(shell::menu_file_name, "other.mnu");
+  EXPECT_STREQ(menu::menu_file_name, "other.mnu");
   EXPECT_EQ(m().region_text(20, 8, 9, 1), "Elsewhere");
 
   menu_name_ = "missing.mnu";
@@ -327,7 +327,7 @@ TEST_P(MainLoopTest, MenuFileName) {
 
   menu_name_ = std::string(60, 'n');
   EXPECT_EQ(run(), 1);
-  EXPECT_STREQ(shell::menu_file_name, std::string(50, 'n').c_str());
+  EXPECT_STREQ(menu::menu_file_name, std::string(50, 'n').c_str());
 }
 
 TEST_P(MainLoopTest, DisplayAdapter) {
