@@ -47,7 +47,6 @@ void drop_empty_page(int page, const char* default_description) {
                             menu_file_name + "\n\n\n");
   console::cursor_on();
   platform::machine().exit_program(1);
-  std::abort();  // exit_program does not return
 }
 
 // Reads the next line without its newline; false at the end of the file.

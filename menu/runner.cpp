@@ -1,6 +1,5 @@
 #include "menu/runner.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "console/input.h"
@@ -330,11 +329,6 @@ class LaunchFile {
   DosFile* file_ = nullptr;
 };
 
-void close_menu_file() {
-  if (menu_file != nullptr) platform::dos_fclose(menu_file);
-  menu_file = nullptr;
-}
-
 // Nothing can be launched: say so, and let the shell bring the menu back.
 uint8_t refuse_run(const char* why) {
   console::clear_screen(console::video.video_page, 0x07);
@@ -501,7 +495,6 @@ void hand_off() {
     m.set_bios_byte(platform::kKeyboardHead, platform::kKeyboardBufferStart);
   }
   m.exit_program(0);
-  std::abort();  // exit_program does not come back
 }
 
 void reset_runner() {

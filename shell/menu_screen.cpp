@@ -6,9 +6,9 @@
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
+#include "shell/drawing.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
-#include "shell/variant.h"
 
 namespace kestro::shell {
 
@@ -19,32 +19,6 @@ using menu::menu_model;
 
 constexpr uint8_t kFirstChoiceRow = 8;
 constexpr uint8_t kShadow = 0x07;
-
-// The routines with a BIOS twin, as the running program draws them.
-void text_out(const char* str, uint8_t col, uint8_t row, uint8_t attr) {
-  if (variant().uses_bios_twins) {
-    console::put_text_bios(str, col, row, attr);
-  } else {
-    console::put_text(str, col, row, attr);
-  }
-}
-
-void run_out(uint8_t col, uint8_t row, uint8_t count, uint8_t attr) {
-  if (variant().uses_bios_twins) {
-    console::attr_run_bios(col, row, count, attr);
-  } else {
-    console::attr_run(col, row, count, attr);
-  }
-}
-
-void centred_out(const char* str, uint8_t col, uint8_t row, uint8_t width, uint8_t pad_attr,
-                 uint8_t text_attr) {
-  if (variant().uses_bios_twins) {
-    console::put_centered_bios(str, col, row, width, pad_attr, text_attr);
-  } else {
-    console::put_centered(str, col, row, width, pad_attr, text_attr);
-  }
-}
 
 bool is_empty_slot(const char* title) { return title[0] == '\r'; }
 

@@ -1,7 +1,5 @@
 #include "shell/shell.h"
 
-#include <cstdlib>
-
 #include "console/input.h"
 #include "console/platform/machine.h"
 #include "console/platform/pc_keyboard.h"
@@ -87,7 +85,6 @@ void resume() {
   platform::Machine& pc = platform::machine();
   pc.set_video_mode(pc.video_mode());
   pc.exit_program(0);
-  std::abort();  // exit_program does not return
 }
 
 // Runs the highlighted choice, or choice k of the page when a label key picked it.

@@ -185,6 +185,11 @@ void Machine::clear_keyboard_buffer() {
   set_bios_word(kKeyboardTail, kKeyboardBufferStart);
 }
 
+void Machine::exit_program(uint8_t code) {
+  leave_program(code);
+  std::abort();  // a back-end that came back has nowhere to go on to
+}
+
 uint16_t Machine::bios_read_key() {
   uint16_t word = 0;
   while (!take_key(word)) {

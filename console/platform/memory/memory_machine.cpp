@@ -107,7 +107,7 @@ void MemoryMachine::fill_keyboard(KeyWait wait) {
   } while (wait == KeyWait::blocking && !key_waiting());
 }
 
-void MemoryMachine::exit_program(uint8_t code) { throw ProgramExit{code}; }
+void MemoryMachine::leave_program(uint8_t code) { throw ProgramExit{code}; }
 
 uint8_t MemoryMachine::char_at(int column, int row, int page_number) const {
   return page(page_number)[((row - 1) * kColumns + (column - 1)) * 2];

@@ -3,7 +3,7 @@
 // Keys, mouse buttons and clock moves are scripted as steps that reach the program one at a
 // time, each time it finds the keyboard buffer empty and asks for more; type_ahead puts keys in
 // the buffer at once. When a read needs a step and the script is over, ScriptEnd is thrown, so
-// a test can run the shell's endless loop to the end of its script. exit_program throws
+// a test can run the shell's endless loop to the end of its script. Ending the program throws
 // ProgramExit. The screen reads back as text (code page 437 shown as UTF-8) and attributes.
 #pragma once
 
@@ -68,7 +68,9 @@ class MemoryMachine : public Machine {
   void set_adapter(Adapter a) { adapter_ = a; }
   void bell() override { ++bells_; }
   void print(const std::string& text) override { printed_ += text; }
-  [[noreturn]] void exit_program(uint8_t code) override;
+
+ protected:
+  void leave_program(uint8_t code) override;
 
  private:
   struct Step {

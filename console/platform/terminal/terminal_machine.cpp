@@ -534,7 +534,7 @@ void TerminalMachine::put_back() {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void TerminalMachine::exit_program(uint8_t code) {
+void TerminalMachine::leave_program(uint8_t code) {
   present();
   put_back();
   std::string typed;

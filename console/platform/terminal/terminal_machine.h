@@ -43,8 +43,10 @@ class TerminalMachine final : public Machine {
   Adapter detect_adapter() override;
   void bell() override;
   void print(const std::string& text) override;
-  [[noreturn]] void exit_program(uint8_t code) override;
   void present() override;
+
+ protected:
+  void leave_program(uint8_t code) override;
 
  private:
   bool take_terminal();
