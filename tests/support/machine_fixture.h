@@ -35,7 +35,7 @@ class MachineTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-// Resets every global record of the core (the toolkit's, the shell's, the menu's...).
+// Resets every global record of the core: each subsystem's own reset, bottom up.
 void reset_globals();
 
 }  // namespace kestro::testing
