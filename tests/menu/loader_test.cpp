@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/platform/dos_files.h"
 #include "menu/menu_loader.h"
@@ -211,10 +212,13 @@ TEST_F(LoaderTest, UnreadableFileEndsTheProgram) {
 
 TEST_F(LoaderTest, ReloadClosesAFileThatWasLeftOpen) {
   load_fixture("example.mnu");
-  platform::DosFile* first = menu::menu_file;
-  ASSERT_NE(first, nullptr);
+  ASSERT_NE(menu::menu_file, nullptr);
+  EXPECT_EQ(open_descriptors("menu.mnu"), 1);
   load_fixture("example.mnu");
-  EXPECT_NE(menu::menu_file, nullptr);
+  ASSERT_NE(menu::menu_file, nullptr);
+  EXPECT_EQ(open_descriptors("menu.mnu"), 1);
+  menu::close_menu_file();
+  EXPECT_EQ(open_descriptors("menu.mnu"), 0);
 }
 
 TEST_F(LoaderTest, ArbitraryBytesNeverBreakTheLoader) {
@@ -271,22 +275,41 @@ TEST_F(LoaderTest, DemoMenuLoadsWhole) {
   const std::string demo = example_file("demo.mnu");
   ASSERT_FALSE(demo.empty());
   ASSERT_EQ(load(demo), 3);
-  EXPECT_NE(menu::colour_slot(11), 0);
-  std::istringstream lines(demo);
-  std::string line;
-  int pages = 0, choices = 0;
-  while (std::getline(lines, line)) {
-    if (line.empty()) continue;
-    if (line[0] == '~') {
-      EXPECT_STREQ(menu_model.page_title[pages++], line.c_str() + 1);
-      choices = 0;
-    } else if (line[0] == ':') {
-      EXPECT_EQ(title(pages - 1, choices++), line.substr(1));
-    } else if (line[0] == '?') {
-      EXPECT_EQ(description(pages - 1, choices - 1), line.substr(1));
+  EXPECT_EQ(colours(), "1F 1F 1E 1B 1A 70 1E 1C 1E 0B 01");
+  struct Choice {
+    const char* title;
+    const char* description;
+  };
+  struct Page {
+    const char* title;
+    std::vector<Choice> choices;
+  };
+  const Page pages[] = {
+      {"Welcome to the Kestro demo",
+       {{"About this demo", "Shows a short note, then brings you back to the menu"},
+        {"Today's date and calendar", "Runs date and cal, waits for Enter, and returns to the menu"},
+        {"Leave the menu", "Ends the menu; start it again with: kestro demo.mnu"}}},
+      {"Finding your way",
+       {{"Keys of the menu", "Arrows, Tab and Backspace move the bar; PgUp and PgDn turn pages"},
+        {"Letters or digits", "Alt-N switches the labels between A to I and 1 to 9, and saves it"},
+        {"A choice without a description", kDefaultDescription}}},
+      {"Around this directory",
+       {{"List the files here", "Lists the current directory a page at a time"},
+        {"Free disk space", "Shows how full the file system of this directory is"},
+        {"Read the settings file", "Shows kestro.mcf: blackout minutes, drives, labels, Num Lock"}}},
+      {"Asking before running",
+       {{"Look for a word in a file", "Asks for a word and a file, then shows the lines that hold the word"},
+        {"A choice behind a password", "Asks for a password first; the demo's password is  kestro"}}},
+  };
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_STREQ(menu_model.page_title[p], pages[p].title);
+    const int count = static_cast<int>(pages[p].choices.size());
+    for (int c = 0; c < count; ++c) {
+      EXPECT_EQ(title(p, c), pages[p].choices[c].title) << "page " << p << ", choice " << c;
+      EXPECT_EQ(description(p, c), pages[p].choices[c].description) << "page " << p << ", choice " << c;
     }
+    EXPECT_EQ(title(p, count), "\r") << "page " << p << " ends after " << count << " choices";
   }
-  EXPECT_EQ(pages, 4);
 }
 
 }  // namespace

@@ -102,8 +102,7 @@ TEST_P(MainLoopTest, LabelKeyBeyondTheLastChoiceLeavesTheBar) {
   m().key(kDown).keys("c").idle();
   run();
   EXPECT_TRUE(calls_.runs.empty());
-  EXPECT_EQ(m().attr_at(20, 9), 0x70);
-  EXPECT_EQ(shell_state.current_choice, 1);
+  EXPECT_EQ(m().region_attrs(20, 8, 3, 2), "1F 1F 1F\n70 70 70");  // the bar stays on "Two"
 }
 
 TEST_P(MainLoopTest, RunThatAsksForAReloadShowsPageOne) {
@@ -253,7 +252,7 @@ TEST_P(MainLoopTest, MiddleButtonMovesTheBarOncePerClick) {
   m().set_mouse(3);
   m().buttons(4).idle(3).buttons(0).idle();
   run();
-  EXPECT_EQ(shell_state.current_choice, 1);
+  EXPECT_EQ(m().region_attrs(20, 8, 1, 3), "1F\n70\n1F");  // on B, not past it
 }
 
 TEST_P(MainLoopTest, WithoutAMouseTheButtonsAreNotRead) {

@@ -59,4 +59,15 @@ bool MachineTest::file_exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(dir_ / name));
 }
 
+int MachineTest::open_descriptors(const std::string& name) const {
+  const std::filesystem::path file = std::filesystem::canonical(dir_ / name);
+  int count = 0;
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(fd.path(), unreadable) == file) ++count;
+  }
+  return count;
+}
+
 }  // namespace kestro::testing
