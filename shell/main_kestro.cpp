@@ -1,3 +1,5 @@
 #include "shell/program_entry.h"
 
-int main(int argc, char** argv) { kestro::shell::run_on_terminal(kestro::shell::kestro_variant, argc, argv); }
+int main(int argc, char** argv) {
+  kestro::shell::run_on_terminal(kestro::shell::kestro_variant, argc, argv);
+}

@@ -29,8 +29,8 @@ TEST_F(Input, PollKeyGivesAnExtendedKeyAsZeroThenItsScanCode) {
 
 TEST_F(Input, PollKeyGivesCharactersAndControlKeysAsTheyAre) {
   m().keys("a\x1b\x03\r");
-  const std::vector<uint8_t> expected = {'a', keys::kEsc.character, platform::ctrl_key('c').character,
-                                         keys::kEnter.character};
+  const std::vector<uint8_t> expected = {'a', keys::kEsc.character,
+                                         platform::ctrl_key('c').character, keys::kEnter.character};
   for (uint8_t code : expected) EXPECT_EQ(poll_key(), code);
 }
 

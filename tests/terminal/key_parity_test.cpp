@@ -47,6 +47,11 @@ std::string word_text(const std::vector<uint16_t>& words) {
   return out.empty() ? " none" : out;
 }
 
+void expect_same(const std::vector<uint16_t>& terminal, const std::vector<uint16_t>& memory) {
+  EXPECT_EQ(terminal, memory) << "terminal" << word_text(terminal) << ", memory"
+                              << word_text(memory);
+}
+
 TEST(KeyParity, EveryAsciiCode) {
   for (int code = 0; code < 0x80; ++code) {
     SCOPED_TRACE("code " + std::to_string(code));
@@ -56,7 +61,7 @@ TEST(KeyParity, EveryAsciiCode) {
     const std::vector<uint16_t> memory = from_memory(pc);
     const std::vector<uint16_t> terminal = from_terminal(typed);
     ASSERT_EQ(memory.size(), 1u) << word_text(memory);
-    EXPECT_EQ(terminal, memory) << "terminal" << word_text(terminal) << ", memory" << word_text(memory);
+    expect_same(terminal, memory);
   }
 }
 
@@ -114,7 +119,7 @@ TEST(KeyParity, EverySpecialKeyAloneAndWithEachModifier) {
       pc.key(special_key(sent.key, held.bits));
       const std::vector<uint16_t> memory = from_memory(pc);
       const std::vector<uint16_t> terminal = from_terminal(bytes);
-      EXPECT_EQ(terminal, memory) << "terminal" << word_text(terminal) << ", memory" << word_text(memory);
+      expect_same(terminal, memory);
     }
   }
 }
@@ -128,7 +133,7 @@ TEST(KeyParity, AltWithEveryKeyOfTheTypingBlock) {
     pc.key(alt_key(c));
     const std::vector<uint16_t> memory = from_memory(pc);
     const std::vector<uint16_t> terminal = from_terminal(std::string("\x1b") + c);
-    EXPECT_EQ(terminal, memory) << "terminal" << word_text(terminal) << ", memory" << word_text(memory);
+    expect_same(terminal, memory);
   }
 }
 
@@ -150,7 +155,7 @@ TEST(KeyParity, TheNamedKeysOfTheLoop) {
     SCOPED_TRACE(n.name);
     MemoryMachine pc;
     pc.key(n.key);
-    EXPECT_EQ(from_terminal(n.bytes), from_memory(pc));
+    expect_same(from_terminal(n.bytes), from_memory(pc));
   }
 }
 

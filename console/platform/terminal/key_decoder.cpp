@@ -193,11 +193,11 @@ size_t KeyDecoder::decode_paste(std::string_view in) {
   const bool after_cr = paste_cr_;
   paste_cr_ = b == '\r';
   if (b == '\r' || (b == '\n' && !after_cr)) {
-    key(char_key(0x0D));
+    key(keys::kEnter);
     return 1;
   }
   if (b == '\t') {
-    key(char_key(0x09));
+    key(keys::kTab);
     return 1;
   }
   if (b < 0x20 || b == 0x7F) return 1;
@@ -253,7 +253,8 @@ size_t KeyDecoder::decode_ss3(std::string_view in) {
   const char c = in[at];
   const size_t used = at + 1;
   if (c >= 'a' && c <= 'd') {  // rxvt: Ctrl with the arrows
-    static constexpr Special kArrows[] = {Special::up, Special::down, Special::right, Special::left};
+    static constexpr Special kArrows[] = {Special::up, Special::down, Special::right,
+                                          Special::left};
     key(special_key(kArrows[c - 'a'], kCtrl | mods));
   } else if (c == 'M') {
     key(special_key(Special::enter, mods));
@@ -360,7 +361,8 @@ void KeyDecoder::csi_final(char prefix, char final_byte, const Params& params) {
     case '$': key(tilde_key(param(params, 0, 0), kShift | mods)); return;
     case 'Z': key(special_key(Special::tab, kShift | mods)); return;
     case 'a': case 'b': case 'c': case 'd': {  // rxvt: Shift with the arrows
-      static constexpr Special kArrows[] = {Special::up, Special::down, Special::right, Special::left};
+      static constexpr Special kArrows[] = {Special::up, Special::down, Special::right,
+                                            Special::left};
       key(special_key(kArrows[final_byte - 'a'], kShift | mods));
       return;
     }
@@ -417,10 +419,9 @@ void KeyDecoder::kitty_key(const Params& params) {
       key(char_key(static_cast<uint8_t>(kKeypadText[index])));
       return;
     }
-    static constexpr Special kKeypadNav[] = {Special::left,    Special::right,     Special::up,
-                                             Special::down,    Special::page_up,   Special::page_down,
-                                             Special::home,    Special::end,       Special::insert,
-                                             Special::del};
+    static constexpr Special kKeypadNav[] = {
+        Special::left,      Special::right, Special::up,  Special::down,   Special::page_up,
+        Special::page_down, Special::home,  Special::end, Special::insert, Special::del};
     const int nav = code - 57417;
     if (nav >= 0 && nav < 10) key(special_key(kKeypadNav[nav], mods));
     return;

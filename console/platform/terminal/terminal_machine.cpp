@@ -234,7 +234,8 @@ bool TerminalMachine::release_held_keys() {
 void TerminalMachine::store_flags(const KeyboardFlags& f) {
   set_bios_byte(kShiftFlags, static_cast<uint8_t>((bios_byte(kShiftFlags) & 0x80) | f.shift));
   set_bios_byte(kShiftFlags2, static_cast<uint8_t>((bios_byte(kShiftFlags2) & ~0x03) | f.held));
-  set_bios_byte(kKeyboardFlags3, static_cast<uint8_t>((bios_byte(kKeyboardFlags3) & ~0x0C) | f.right));
+  set_bios_byte(kKeyboardFlags3,
+                static_cast<uint8_t>((bios_byte(kKeyboardFlags3) & ~0x0C) | f.right));
 }
 
 // The Linux console tells the shift and lock state through its keyboard ioctls; another terminal
@@ -366,7 +367,7 @@ void TerminalMachine::leave_program(uint8_t code) {
   uint16_t word = 0;
   while (take_key(word)) typed += static_cast<char>(word & 0xFF);
   std::fflush(stdout);
-  if (hand_over_ != nullptr && typed.size() > 1 && typed.back() == '\r') {
+  if (hand_over_ != nullptr && typed.size() > 1 && typed.back() == keys::kEnter.character) {
     typed.pop_back();
     hand_over_(typed, code);
   }

@@ -4,8 +4,8 @@
 // its modes and switches to raw input (Ctrl-C, Ctrl-Z and Ctrl-\ are keys), the alternate
 // screen, mouse reporting and bracketed paste; put_back restores all of it, is safe to call
 // twice, and a signal handler does the same from prepared bytes on SIGTERM, SIGHUP, SIGQUIT,
-// SIGINT and crashes (terminal_signals.h). Without a terminal (standard output not a terminal, TERM unset or "dumb")
-// it reports no adapter and writes its messages to standard output.
+// SIGINT and crashes (terminal_signals.h). Without a terminal (standard output not a terminal,
+// TERM unset or "dumb") it reports no adapter and writes its messages to standard output.
 #pragma once
 
 #include <termios.h>
