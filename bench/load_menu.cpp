@@ -13,7 +13,6 @@
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "shell/banner.h"
-#include "shell/shell_state.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ class Bench {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
-  void use(const std::string& name) { std::strcpy(shell::menu_file_name, name.c_str()); }
+  void use(const std::string& name) { std::strcpy(menu::menu_file_name, name.c_str()); }
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
 
  private:
@@ -64,7 +63,7 @@ void BM_RealisticMenu(benchmark::State& state) {
   const std::string file = realistic_menu();
   std::ofstream(bench.path("office.mnu"), std::ios::binary) << file;
   bench.use("office.mnu");
-  for (auto _ : state) benchmark::DoNotOptimize(menu::load_menu());
+  for (auto _ : state) benchmark::DoNotOptimize(menu::load_menu(shell::banner_line));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 BENCHMARK(BM_RealisticMenu);
@@ -80,7 +79,7 @@ void BM_LargeFile(benchmark::State& state) {
     for (long n = 0; n < size; n += static_cast<long>(line.size())) out << line;
   }
   bench.use("large.mnu");
-  for (auto _ : state) benchmark::DoNotOptimize(menu::load_menu());
+  for (auto _ : state) benchmark::DoNotOptimize(menu::load_menu(shell::banner_line));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
 }
 BENCHMARK(BM_LargeFile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

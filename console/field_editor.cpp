@@ -5,16 +5,14 @@
 
 #include "console/input.h"
 #include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
 #include "console/video.h"
 
 namespace kestro::console {
 
 namespace {
 
-using key::kBackspace;
-using key::kEnter;
-using key::kEsc;
-using key::kTab;
+namespace keys = platform::keys;
 
 void refuse() {
   if (video.beep_on == 1) platform::machine().bell();
@@ -93,23 +91,23 @@ struct Field {
   // One extended key; false when it was refused.
   bool extended(uint8_t scan) {
     switch (scan) {
-      case scan::kLeft:
+      case keys::kLeft.scan:
         if (i == 1) return false;
         --i;
         return true;
-      case scan::kRight:
+      case keys::kRight.scan:
         if (in_last_column() || after_last()) return false;
         ++i;
         return true;
-      case scan::kCtrlLeft:
+      case keys::kCtrlLeft.scan:
         if (i == 1) return false;
         word_left();
         return true;
-      case scan::kCtrlRight:
+      case keys::kCtrlRight.scan:
         if (in_last_column() || after_last()) return false;
         word_right();
         return true;
-      case scan::kDel:
+      case keys::kDel.scan:
         if (after_last()) return false;
         delete_at(i);
         return true;
@@ -120,7 +118,7 @@ struct Field {
 
   // One character key; false when it was refused.
   bool character(uint8_t ch, char case_mode) {
-    if (ch == kBackspace) {
+    if (ch == keys::kBackspace.character) {
       if (i == 1) return false;
       --i;
       delete_at(i);
@@ -165,7 +163,7 @@ void edit_field(char* buf, uint8_t col, uint8_t row, uint8_t attr, uint8_t width
       tk_status = 2;
       break;
     }
-    if (ch == kEnter) break;
+    if (ch == keys::kEnter.character) break;
     if (!f.character(ch, case_mode)) refuse();
   }
   buf[f.len] = '\0';
@@ -187,14 +185,14 @@ void input_line(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, char cas
   for (;;) {
     const uint16_t word = m.bios_read_key();
     const auto ch = static_cast<uint8_t>(word & 0xFF);
-    if (ch == 0 || (ch == 0xE0 && (word >> 8) != 0) || ch == kTab) continue;
-    if (ch == kEnter) break;
-    if (ch == kEsc) {
+    if (platform::is_extended(word) || ch == keys::kTab.character) continue;
+    if (ch == keys::kEnter.character) break;
+    if (ch == keys::kEsc.character) {
       while (n > 0) put_cell(col, row, --n, ' ', attr);
       place_cursor(col, row, 0);
       continue;
     }
-    if (ch == kBackspace) {
+    if (ch == keys::kBackspace.character) {
       if (n == 0) {
         refuse();
         continue;

@@ -21,8 +21,6 @@ extern VideoContext video;
 // The toolkit's status byte: the outcome of the last routine that reports one.
 extern uint8_t tk_status;
 
-void reset_video_context();
-
 void put_text(const char* str, uint8_t col, uint8_t row, uint8_t attr);
 void put_text_bios(const char* str, uint8_t col, uint8_t row, uint8_t attr);
 void attr_run(uint8_t col, uint8_t row, uint8_t count, uint8_t attr);

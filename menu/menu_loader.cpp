@@ -7,8 +7,6 @@
 #include "console/platform/machine.h"
 #include "console/strings.h"
 #include "console/video.h"
-#include "shell/banner.h"
-#include "shell/shell_state.h"
 
 namespace kestro::menu {
 
@@ -18,35 +16,37 @@ constexpr int kPageTitleMax = 61;
 constexpr int kChoiceTitleMax = 52;
 constexpr int kDescriptionMax = 70;
 
-void reset_choice(int page, int choice) {
+// The most of the default description that a choice's description holds.
+constexpr uint16_t kDefaultDescriptionMax = sizeof menu_model.choice_description[0][0] - 1;
+
+void reset_choice(int page, int choice, const char* default_description) {
   ScheduleEntry& entry = menu_model.schedule[page][choice];
   entry.weekday = kNoScheduleWeekday;
   entry.hour = kNoScheduleHour;
-  console::copy_substring(shell::banner_line, menu_model.choice_description[page][choice], 0,
-                          shell::kBannerMax);
+  console::copy_substring(default_description, menu_model.choice_description[page][choice], 0,
+                          kDefaultDescriptionMax);
   std::strcpy(menu_model.choice_title[page][choice], "\r");
 }
 
-void reset_pages() {
+void reset_pages(const char* default_description) {
   for (int p = 0; p < kMaxPages; ++p) {
     menu_model.page_title[p][0] = '\0';
-    for (int c = 0; c < kMaxChoices; ++c) reset_choice(p, c);
+    for (int c = 0; c < kMaxChoices; ++c) reset_choice(p, c, default_description);
   }
 }
 
 // A page that got no choice line gives its slot to the next page; what a description or
 // schedule line under its title put into its first choice goes with it.
-void drop_empty_page(int page) {
+void drop_empty_page(int page, const char* default_description) {
   menu_model.page_title[page][0] = '\0';
-  reset_choice(page, 0);
+  reset_choice(page, 0, default_description);
 }
 
 [[noreturn]] void unable_to_read() {
   platform::machine().print(std::string("\n\n\n\a\aKestro: Unable to Read ") +
-                            shell::menu_file_name + "\n\n\n");
+                            menu_file_name + "\n\n\n");
   console::cursor_on();
   platform::machine().exit_program(1);
-  std::abort();  // exit_program does not return
 }
 
 // Reads the next line without its newline; false at the end of the file.
@@ -75,7 +75,7 @@ void read_colours(platform::DosFile* file) {
   }
 }
 
-int8_t read_pages(platform::DosFile* file) {
+int8_t read_pages(platform::DosFile* file, const char* default_description) {
   char line[kMenuLineLimit + 1];
   int pages = 0;   // page slots filled
   int choices = 0; // choice lines on the latest page, at most 9 counted
@@ -83,7 +83,7 @@ int8_t read_pages(platform::DosFile* file) {
   while (next_line(file, line)) {
     const char kind = line[0];
     if (kind == '~') {
-      if (pages > 0 && choices == 0) drop_empty_page(--pages);
+      if (pages > 0 && choices == 0) drop_empty_page(--pages, default_description);
       if (pages > 8) break;
       console::copy_substring(line, menu_model.page_title[pages], 1, kPageTitleMax);
       ++pages;
@@ -104,7 +104,7 @@ int8_t read_pages(platform::DosFile* file) {
     }
   }
   if (choices == 0) {
-    if (pages > 0) drop_empty_page(pages - 1);
+    if (pages > 0) drop_empty_page(pages - 1, default_description);
     --pages;
   }
   return static_cast<int8_t>(pages - 1);
@@ -125,14 +125,14 @@ void read_schedule_line(const char* line, ScheduleEntry& entry) {
   entry.second = schedule_field(line, 9, 2);
 }
 
-int8_t load_menu() {
-  reset_pages();
+int8_t load_menu(const char* default_description) {
+  reset_pages(default_description);
   // A load that follows one whose file nobody closed takes the file over.
   close_menu_file();
-  platform::DosFile* file = platform::dos_fopen(shell::menu_file_name, "r");
+  platform::DosFile* file = platform::dos_fopen(menu_file_name, "r");
   if (file == nullptr) unable_to_read();
   read_colours(file);
-  const int8_t last_page = read_pages(file);
+  last_page = read_pages(file, default_description);
   platform::dos_rewind(file);
   menu_file = file;
   return last_page;

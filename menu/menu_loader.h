@@ -15,10 +15,11 @@ namespace kestro::menu {
 // its own and judged by its own first character.
 inline constexpr int kMenuLineLimit = 97;
 
-// The index of the last page loaded: 0 to 8, -1 when the file has page lines but none with a
-// choice, -2 when it has no page line. A file that cannot be opened ends the program with the
-// message "Unable to Read" and exit code 1.
-int8_t load_menu();
+// The index of the last page loaded, kept in last_page as well: 0 to 8, -1 when the file has page
+// lines but none with a choice, -2 when it has no page line. A choice without a description line
+// gets default_description (the shell's banner line). A file that cannot be opened ends the
+// program with the message "Unable to Read" and exit code 1.
+int8_t load_menu(const char* default_description);
 
 // Reads a schedule line ("@" weekday, hour, minute, second at positions 1, 3-4, 6-7, 9-10).
 void read_schedule_line(const char* line, ScheduleEntry& entry);

@@ -4,8 +4,21 @@
 
 namespace kestro::menu {
 
+namespace {
+// The name the program starts with, and a test's reset gives back.
+constexpr char kDefaultMenuFileName[] = "KeStRo.Mnu";
+}  // namespace
+
 MenuModel menu_model;
 platform::DosFile* menu_file = nullptr;
+char menu_file_name[kMenuFileNameSize] = "KeStRo.Mnu";
+int8_t last_page = 0;
+
+void set_menu_file_name(const char* name) {
+  const size_t n = strnlen(name, sizeof menu_file_name - 1);
+  std::memcpy(menu_file_name, name, n);
+  menu_file_name[n] = '\0';
+}
 
 void close_menu_file() {
   if (menu_file != nullptr) platform::dos_fclose(menu_file);
@@ -15,6 +28,8 @@ void close_menu_file() {
 void reset_menu_model() {
   close_menu_file();
   std::memset(&menu_model, 0, sizeof menu_model);
+  std::strcpy(menu_file_name, kDefaultMenuFileName);
+  last_page = 0;
 }
 
 }  // namespace kestro::menu

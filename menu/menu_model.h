@@ -1,5 +1,5 @@
 // The menu as loaded from the menu definition file: pages, choices, descriptions, schedules
-// and the eleven colour slots.
+// and the eleven colour slots; the file's name and its last page.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,19 @@ struct MenuModel {
 };
 
 extern MenuModel menu_model;
+
+inline constexpr int kMenuFileNameSize = 51;  // 50 characters and a terminator
+
+// The name of the menu definition file that the next load reads: the program's argument, or the
+// file a chain line switched to. The shell lower-cases it before each load.
+extern char menu_file_name[kMenuFileNameSize];
+
+// Puts name into menu_file_name; a longer name does not fit the 50 characters and is cut there.
+void set_menu_file_name(const char* name);
+
+// The index of the last page of the loaded menu, as load_menu found it (-1 and -2 for a menu
+// without a page).
+extern int8_t last_page;
 
 // The menu definition file as load_menu left it: open and at its start, until its next user
 // closes it with close_menu_file.

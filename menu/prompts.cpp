@@ -4,6 +4,7 @@
 
 #include "console/field_editor.h"
 #include "console/input.h"
+#include "console/platform/pc_keyboard.h"
 #include "console/platform/dos_files.h"
 #include "console/strings.h"
 #include "console/video.h"
@@ -17,8 +18,7 @@ bool answer_typed[kAnswers];
 
 namespace {
 
-namespace key = console::key;
-namespace scan = console::scan;
+namespace keys = platform::keys;
 
 constexpr int kRead = 99;  // at most 98 characters per read
 constexpr int kPickItems = 9;
@@ -98,14 +98,16 @@ uint8_t run_prompts() {
         const uint8_t typed = console::poll_key();
         if (typed == console::kNoKey) continue;
         int move = 0;
-        if (typed == key::kEsc) return 1;
-        if (typed == key::kEnter) break;
-        if (typed == key::kSpace || typed == key::kTab) {
+        if (typed == keys::kEsc.character) return 1;
+        if (typed == keys::kEnter.character) break;
+        if (typed == keys::kSpace.character || typed == keys::kTab.character) {
           move = 1;
         } else {
           const uint8_t code = console::poll_key();
-          if (code == scan::kUp || code == scan::kShiftTab || code == scan::kLeft) move = -1;
-          if (code == scan::kDown || code == scan::kRight) move = 1;
+          if (code == keys::kUp.scan || code == keys::kShiftTab.scan || code == keys::kLeft.scan) {
+            move = -1;
+          }
+          if (code == keys::kDown.scan || code == keys::kRight.scan) move = 1;
         }
         if (move == 0) continue;
         paint_item(highlight_row, item, colour_slot(10));
@@ -136,7 +138,7 @@ uint8_t run_prompts() {
     console::cursor_on();
     answers[answer][0] = '\0';
     console::edit_field(answers[answer], 5, static_cast<uint8_t>(row), kPromptAttr, kAnswerSize - 1,
-                        0, key::kEnter, 1, 'z');
+                        0, keys::kEnter.character, 1, 'z');
     answer_typed[answer] = true;
     // The field line itself, invisible, takes the cursor to the row below the field.
     console::put_line(line_buffer, kHidden);

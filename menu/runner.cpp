@@ -1,6 +1,5 @@
 #include "menu/runner.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,13 +7,12 @@
 #include "console/platform/batch_text.h"
 #include "console/platform/dos_files.h"
 #include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
 #include "menu/password.h"
 #include "menu/prompts.h"
-#include "shell/shell_state.h"
-#include "shell/variant.h"
 
 namespace kestro::menu {
 
@@ -43,11 +41,6 @@ class LaunchFile {
     return platform::dos_fclose(file) == 0 && written;
   }
 };
-
-void close_menu_file() {
-  if (menu_file != nullptr) platform::dos_fclose(menu_file);
-  menu_file = nullptr;
-}
 
 // Nothing can be launched: say so, and let the shell bring the menu back.
 uint8_t refuse_run(const char* why) {
@@ -135,10 +128,7 @@ bool add_batch_line() {
 void switch_menu_file() {
   console::remove_char(line_buffer, '\n');
   console::after_char(line_buffer, '>');
-  // A longer name does not fit the 50 characters of the menu file name: it is cut there.
-  const size_t n = strnlen(line_buffer, sizeof shell::menu_file_name - 1);
-  std::memcpy(shell::menu_file_name, line_buffer, n);
-  shell::menu_file_name[n] = '\0';
+  set_menu_file_name(line_buffer);
 }
 
 }  // namespace
@@ -209,12 +199,14 @@ uint8_t run_choice(int8_t page, int8_t choice) {
   }
 }
 
+HandOffTyping hand_off_typing = HandOffTyping::into_bios_data_area;
+
 void hand_off() {
   auto& m = platform::machine();
   m.set_video_mode(m.video_mode());
-  using platform::key_word;
-  constexpr uint16_t kK = key_word('K', 0x25), kT = key_word('T', 0x14), kEnter = key_word(0x0D, 0x1C);
-  if (shell::variant().stuffs_with_bios) {
+  constexpr uint16_t kK = platform::char_key('K'), kT = platform::char_key('T');
+  constexpr uint16_t kEnter = platform::keys::kEnter;
+  if (hand_off_typing == HandOffTyping::through_keyboard_service) {
     console::flush_keys();
     m.store_keystroke(kK);
     m.store_keystroke(kT);
@@ -227,7 +219,6 @@ void hand_off() {
     m.set_bios_byte(platform::kKeyboardHead, platform::kKeyboardBufferStart);
   }
   m.exit_program(0);
-  std::abort();  // exit_program does not come back
 }
 
 void reset_runner() {

@@ -22,6 +22,11 @@ bool read_body_line(int size);
 // 1: reload (abandoned, a refused password, a chain line, or kt.bat could not be written).
 uint8_t run_choice(int8_t page, int8_t choice);
 
+// How hand_off types K, T and Enter: straight into the BIOS data area (kestro), or through the
+// keyboard service after a flush (kestro2). The shell sets it for its program.
+enum class HandOffTyping : uint8_t { into_bios_data_area, through_keyboard_service };
+extern HandOffTyping hand_off_typing;
+
 // Resets the video mode, types K, T and Enter for the command interpreter and ends the program.
 [[noreturn]] void hand_off();
 

@@ -3,7 +3,6 @@
 #include "console/platform/machine.h"
 #include "menu/menu_model.h"
 #include "menu/runner.h"
-#include "shell/shell_state.h"
 
 namespace kestro::menu {
 
@@ -27,7 +26,7 @@ uint8_t check_schedule() {
       hand_off();
     }
     // Page 0 is always compared, even when the menu has no page.
-    if (page + 1 > shell::shell_state.last_page) break;
+    if (page + 1 > last_page) break;
   }
   return 0;
 }

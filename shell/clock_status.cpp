@@ -6,7 +6,7 @@
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
-#include "shell/variant.h"
+#include "shell/drawing.h"
 
 namespace kestro::shell {
 
@@ -64,11 +64,7 @@ void draw_clock() {
   console::pad_left(hour, '0', 2);
   console::overlay_string(text, hour, 11);
   console::remove_char(text, '\n');
-  if (variant().uses_bios_twins) {
-    console::put_text_bios(text, 10, kStatusRow, colour_slot(7));
-  } else {
-    console::put_text(text, 10, kStatusRow, colour_slot(7));
-  }
+  text_out(text, 10, kStatusRow, colour_slot(7));
 }
 
 void draw_status_line() {

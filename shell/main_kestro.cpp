@@ -1,5 +1,5 @@
-#include "console/platform/terminal/program_entry.h"
+#include "shell/program_entry.h"
 
 int main(int argc, char** argv) {
-  kestro::platform::terminal::run_program(kestro::shell::kestro_variant, argc, argv);
+  kestro::shell::run_on_terminal(kestro::shell::kestro_variant, argc, argv);
 }

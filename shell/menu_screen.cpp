@@ -6,9 +6,9 @@
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
+#include "shell/drawing.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
-#include "shell/variant.h"
 
 namespace kestro::shell {
 
@@ -19,32 +19,6 @@ using menu::menu_model;
 
 constexpr uint8_t kFirstChoiceRow = 8;
 constexpr uint8_t kShadow = 0x07;
-
-// The routines with a BIOS twin, as the running program draws them.
-void text_out(const char* str, uint8_t col, uint8_t row, uint8_t attr) {
-  if (variant().uses_bios_twins) {
-    console::put_text_bios(str, col, row, attr);
-  } else {
-    console::put_text(str, col, row, attr);
-  }
-}
-
-void run_out(uint8_t col, uint8_t row, uint8_t count, uint8_t attr) {
-  if (variant().uses_bios_twins) {
-    console::attr_run_bios(col, row, count, attr);
-  } else {
-    console::attr_run(col, row, count, attr);
-  }
-}
-
-void centred_out(const char* str, uint8_t col, uint8_t row, uint8_t width, uint8_t pad_attr,
-                 uint8_t text_attr) {
-  if (variant().uses_bios_twins) {
-    console::put_centered_bios(str, col, row, width, pad_attr, text_attr);
-  } else {
-    console::put_centered(str, col, row, width, pad_attr, text_attr);
-  }
-}
 
 bool is_empty_slot(const char* title) { return title[0] == '\r'; }
 
@@ -75,7 +49,7 @@ void show_page() {
 
 }  // namespace
 
-bool menu_has_pages() { return shell_state.last_page >= 0; }
+bool menu_has_pages() { return menu::last_page >= 0; }
 
 void draw_frame() {
   const uint8_t base = colour_slot(1);
@@ -113,7 +87,7 @@ int8_t draw_choice_list(int page) {
 }
 
 void draw_page_line(int n) {
-  int pages = shell_state.last_page + 1;
+  int pages = menu::last_page + 1;
   if (pages <= 0) {
     n = 0;
     pages = 0;
@@ -155,12 +129,12 @@ void bar_up() {
 }
 
 void show_previous_page() {
-  if (--shell_state.current_page < 0) shell_state.current_page = shell_state.last_page;
+  if (--shell_state.current_page < 0) shell_state.current_page = menu::last_page;
   show_page();
 }
 
 void show_next_page() {
-  if (++shell_state.current_page > shell_state.last_page) shell_state.current_page = 0;
+  if (++shell_state.current_page > menu::last_page) shell_state.current_page = 0;
   show_page();
 }
 
@@ -170,7 +144,7 @@ void show_first_page() {
 }
 
 void show_last_page() {
-  shell_state.current_page = shell_state.last_page;
+  shell_state.current_page = menu::last_page;
   shell_state.last_choice = draw_choice_list(shell_state.current_page);
   shell_state.current_choice = shell_state.last_choice;
   shell_state.highlight_row = static_cast<uint8_t>(shell_state.last_choice + kFirstChoiceRow);

@@ -1,11 +1,9 @@
 #include "shell/shell.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "console/input.h"
 #include "console/platform/command_interpreter.h"
 #include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
 #include "console/video.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
@@ -24,8 +22,7 @@ namespace {
 // Where the loop goes after a key's action.
 enum class Next { reload, resume };
 
-namespace key = console::key;
-namespace scan = console::scan;
+namespace keys = platform::keys;
 
 int32_t now() { return static_cast<int32_t>(platform::machine().clock().calendar_seconds); }
 
@@ -44,10 +41,7 @@ void wait_release(uint8_t (*button)()) {
 }
 
 void start_up(int argc, char** argv) {
-  if (argc > 1) {
-    std::strncpy(menu_file_name, argv[1], sizeof menu_file_name - 1);
-    menu_file_name[sizeof menu_file_name - 1] = '\0';
-  }
+  if (argc > 1) menu::set_menu_file_name(argv[1]);
   shell_state.mouse_buttons = console::mouse_reset();
   platform::Machine& pc = platform::machine();
   prepare_banner();
@@ -68,10 +62,10 @@ void start_up(int argc, char** argv) {
 
 void reload() {
   if (variant().idle_restarts_on_key) shell_state.idle_start = now();
-  for (char* c = menu_file_name; *c != '\0'; ++c) {
+  for (char* c = menu::menu_file_name; *c != '\0'; ++c) {
     if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
   }
-  shell_state.last_page = menu::load_menu();
+  menu::load_menu(banner_line);
   // A menu that Esc cannot leave is not left through a choice's batch either.
   platform::set_closed_batch(menu::colour_slot(11) == 0);
   draw_frame();
@@ -94,7 +88,6 @@ void resume() {
   platform::Machine& pc = platform::machine();
   pc.set_video_mode(pc.video_mode());
   pc.exit_program(0);
-  std::abort();  // exit_program does not return
 }
 
 // Runs the highlighted choice, or choice k of the page when a label key picked it.
@@ -119,44 +112,44 @@ Next move(void (*operation)()) {
 
 Next extended_key(uint8_t scan) {
   switch (scan) {
-    case scan::kAltA:
+    case keys::kAltA.scan:
       shell_hooks.add_choice();
       return Next::reload;
-    case scan::kAltD:
+    case keys::kAltD.scan:
       if (menu_has_pages() && shell_hooks.delete_choice() == 1) return Next::reload;
       return Next::resume;
-    case scan::kF1:
+    case keys::kF1.scan:
       shell_hooks.show_help();
       return Next::resume;
-    case scan::kAltI:
+    case keys::kAltI.scan:
       shell_hooks.show_information();
       return Next::resume;
-    case scan::kAltM:
+    case keys::kAltM.scan:
       shell_hooks.edit_blackout_message();
       return Next::resume;
-    case scan::kUp:
-    case scan::kShiftTab:
+    case keys::kUp.scan:
+    case keys::kShiftTab.scan:
       return move(bar_up);
-    case scan::kDown:
+    case keys::kDown.scan:
       return move(bar_down);
-    case scan::kPgUp:
-    case scan::kLeft:
+    case keys::kPgUp.scan:
+    case keys::kLeft.scan:
       return move(show_previous_page);
-    case scan::kPgDn:
-    case scan::kRight:
+    case keys::kPgDn.scan:
+    case keys::kRight.scan:
       return move(show_next_page);
-    case scan::kHome:
+    case keys::kHome.scan:
       return move(show_first_page);
-    case scan::kEnd:
+    case keys::kEnd.scan:
       return move(show_last_page);
-    case scan::kAltP:
+    case keys::kAltP.scan:
       if (shell_hooks.add_page() == 1 || variant().add_page_esc_reloads) return Next::reload;
       return Next::resume;
-    case scan::kAltN:
+    case keys::kAltN.scan:
       toggle_label_style();
       redraw_after_label_toggle();
       return Next::resume;
-    case scan::kAltB:
+    case keys::kAltB.scan:
       shell_hooks.edit_blackout_minutes();
       return Next::resume;
     default:
@@ -174,18 +167,18 @@ int label_choice(uint8_t key) {
 
 Next character_key(uint8_t key) {
   switch (key) {
-    case key::kEsc:
+    case keys::kEsc.character:
       if (menu::colour_slot(11) != 0) exit_to_dos();
       return Next::resume;
-    case key::kCtrlE:
+    case keys::kCtrlE.character:
       return shell_hooks.show_blackout() == 1 ? Next::reload : Next::resume;
-    case key::kSpace:
-    case key::kTab:
+    case keys::kSpace.character:
+    case keys::kTab.character:
       if (shell_state.mouse_buttons != 0) wait_release(console::mouse_middle);
       return move(bar_down);
-    case key::kBackspace:
+    case keys::kBackspace.character:
       return move(bar_up);
-    case key::kEnter:
+    case keys::kEnter.character:
       return run(-1);
     default: {
       const int k = label_choice(key);
@@ -200,8 +193,8 @@ Next wait_and_act() {
   for (;;) {
     shell_state.key_code = console::poll_key();
     if (shell_state.mouse_buttons != 0) {
-      if (console::mouse_left() != 0) shell_state.key_code = key::kEnter;
-      if (console::mouse_middle() != 0) shell_state.key_code = key::kSpace;
+      if (console::mouse_left() != 0) shell_state.key_code = keys::kEnter.character;
+      if (console::mouse_middle() != 0) shell_state.key_code = keys::kSpace.character;
       if (console::mouse_right() != 0) {
         wait_release(console::mouse_right);
         move(show_next_page);

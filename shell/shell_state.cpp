@@ -5,12 +5,10 @@
 namespace kestro::shell {
 
 namespace {
-// The program starts with these, and a test's reset gives them back.
-constexpr char kDefaultMenuFile[] = "KeStRo.Mnu";
+// The program starts with this, and a test's reset gives it back.
 constexpr ShellState kStartState{.current_page = 0,
                                  .current_choice = 0,
                                  .highlight_row = 8,
-                                 .last_page = 0,
                                  .last_choice = 0,
                                  .key_code = 0xFF,
                                  .idle_start = 0,
@@ -18,12 +16,10 @@ constexpr ShellState kStartState{.current_page = 0,
 }  // namespace
 
 ShellState shell_state = kStartState;
-char menu_file_name[51] = "KeStRo.Mnu";
 uint8_t screen_save_buffer[4000];
 
 void reset_shell_state() {
   shell_state = kStartState;
-  std::strcpy(menu_file_name, kDefaultMenuFile);
   std::memset(screen_save_buffer, 0, sizeof screen_save_buffer);
 }
 

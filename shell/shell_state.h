@@ -1,4 +1,4 @@
-// The shell's global state: where the menu stands, the menu file's name and the screen buffer.
+// The shell's global state: where the menu stands on screen, and the screen buffer.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@ struct ShellState {
   int8_t current_page;
   int8_t current_choice;
   uint8_t highlight_row;  // 8 + current_choice
-  int8_t last_page;
   int8_t last_choice;     // -1 when the page has no choice
   uint8_t key_code;       // FFh: no key
   int32_t idle_start;     // calendar seconds at which the idle period began
@@ -17,7 +16,6 @@ struct ShellState {
 };
 
 extern ShellState shell_state;
-extern char menu_file_name[51];
 extern uint8_t screen_save_buffer[4000];
 
 void reset_shell_state();

@@ -1,5 +1,7 @@
 #include "shell/variant.h"
 
+#include "menu/runner.h"
+
 namespace kestro::shell {
 
 const Variant kestro_variant = {
@@ -31,6 +33,10 @@ const Variant* active = &kestro_variant;
 }  // namespace
 
 const Variant& variant() { return *active; }
-void set_variant(const Variant& v) { active = &v; }
+void set_variant(const Variant& v) {
+  active = &v;
+  menu::hand_off_typing = v.stuffs_with_bios ? menu::HandOffTyping::through_keyboard_service
+                                             : menu::HandOffTyping::into_bios_data_area;
+}
 
 }  // namespace kestro::shell

@@ -22,7 +22,8 @@ struct Variant {
 extern const Variant kestro_variant;
 extern const Variant kestro2_variant;
 
-// The variant that the running program (or test) is.
+// The variant that the running program (or test) is. Setting it also hands the menu the switches
+// of its own that the variant decides (how the hand-off types its keys).
 const Variant& variant();
 void set_variant(const Variant& v);
 

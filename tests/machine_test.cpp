@@ -6,13 +6,13 @@
 namespace kestro::testing {
 namespace {
 
-using platform::key_word;
+using platform::char_key;
 
 class EmulatedPc : public MachineTest {};
 
 TEST_F(EmulatedPc, KeyboardBufferHoldsFifteenKeysAndDeliversThemInOrder) {
   int stored = 0;
-  while (m().store_keystroke(key_word(static_cast<uint8_t>('a' + stored), 0))) ++stored;
+  while (m().store_keystroke(char_key(static_cast<uint8_t>('a' + stored)))) ++stored;
   EXPECT_EQ(stored, 15);  // one slot of the 16-word ring stays free
   uint16_t word = 0;
   for (int i = 0; i < 15; ++i) {
@@ -28,7 +28,7 @@ TEST_F(EmulatedPc, DosReadGivesExtendedKeyAsZeroThenScanCode) {
   ASSERT_TRUE(m().dos_read_char(ch, platform::KeyWait::none));
   EXPECT_EQ(ch, 0x00);
   ASSERT_TRUE(m().dos_read_char(ch, platform::KeyWait::none));
-  EXPECT_EQ(ch, 0x3B);
+  EXPECT_EQ(ch, platform::keys::kF1.scan);
   EXPECT_FALSE(m().dos_read_char(ch, platform::KeyWait::none));
 }
 

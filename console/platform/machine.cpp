@@ -185,6 +185,11 @@ void Machine::clear_keyboard_buffer() {
   set_bios_word(kKeyboardTail, kKeyboardBufferStart);
 }
 
+void Machine::exit_program(uint8_t code) {
+  leave_program(code);
+  std::abort();  // a back-end that came back has nowhere to go on to
+}
+
 uint16_t Machine::bios_read_key() {
   uint16_t word = 0;
   while (!take_key(word)) {
@@ -207,8 +212,8 @@ bool Machine::dos_read_char(uint8_t& ch, KeyWait wait) {
     if (!take_key(word)) return false;
   }
   ch = static_cast<uint8_t>(word & 0xFF);
-  // An extended key (character 00h, or E0h from the cursor pad) gives 00h, then its scan code.
-  if (ch == 0x00 || (ch == 0xE0 && (word >> 8) != 0)) {
+  // An extended key gives 00h, then its scan code.
+  if (is_extended(word)) {
     ch = 0;
     pending_scan_ = word >> 8;
   }

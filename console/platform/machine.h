@@ -12,6 +12,8 @@
 #include <ctime>
 #include <string>
 
+#include "console/platform/pc_keyboard.h"
+
 namespace kestro::platform {
 
 inline constexpr int kColumns = 80;
@@ -34,11 +36,6 @@ inline constexpr uint8_t kKeyboardBufferEnd = 0x3E;
 inline constexpr uint8_t kShiftFlags = 0x17;   // Ins Caps Num Scroll Alt Ctrl LShift RShift
 inline constexpr uint8_t kShiftFlags2 = 0x18;  // held keys: Ins Caps Num Scroll Pause SysRq LAlt LCtrl
 inline constexpr uint8_t kKeyboardFlags3 = 0x96;  // bit 3 right Alt, bit 2 right Ctrl
-
-// A key word as the BIOS stores it: character code in the low byte, scan code in the high byte.
-constexpr uint16_t key_word(uint8_t character, uint8_t scan) {
-  return static_cast<uint16_t>(character | (scan << 8));
-}
 
 // Calendar reading: seconds since the epoch and their broken-down local time.
 struct ClockReading {
@@ -113,6 +110,10 @@ class Machine {
   // Keyboard BIOS function 00h: waits for a key word (character 00h for an extended key).
   uint16_t bios_read_key();
 
+  // Ends the program with its exit code through the back-end; the command interpreter then
+  // reads the typed keys.
+  [[noreturn]] void exit_program(uint8_t code);
+
   // DOS console input without echo: an extended key comes as 00h, then its scan code.
   // Function 06h: false when no character is waiting.
   bool dos_read_char(uint8_t& ch, KeyWait wait = KeyWait::poll);
@@ -134,13 +135,13 @@ class Machine {
   virtual void bell() = 0;
   // Text for the standard output (fatal messages); a terminal is put back before it shows.
   virtual void print(const std::string& text) = 0;
-  // Ends the program with its exit code; the command interpreter then reads the typed keys.
-  [[noreturn]] virtual void exit_program(uint8_t code) = 0;
   // Shows the screen as it now stands (the terminal back-end does this whenever it waits).
   virtual void present() {}
 
  protected:
   uint8_t* page_bytes(int page_number);
+  // The back-end's end of the program, which must not come back.
+  virtual void leave_program(uint8_t code) = 0;
 
  private:
   std::array<uint8_t, kPages * kPageStride> video_ram_{};

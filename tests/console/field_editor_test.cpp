@@ -45,7 +45,8 @@ class FieldEditor : public MachineTest {
 
   // Shows the field as the callers do (coloured, with its text), then edits it.
   Outcome edit(const std::string& initial, uint8_t width, uint8_t pos, const Keys& script,
-               uint8_t abort_key = keys::kEsc & 0xFF, uint8_t abort_is_char = 1, char case_mode = 'z') {
+               uint8_t abort_key = keys::kEsc.character, uint8_t abort_is_char = 1,
+               char case_mode = 'z') {
     platform::Machine& pc = m();
     pc.set_cursor(0, kCol - 1, kRow - 1);
     pc.write_char_attr(0, ' ', kAttr, width);
@@ -108,7 +109,7 @@ TEST_F(FieldEditor, EditingKeys) {
        Keys{keys::kHome, keys::kEnd, keys::kUp, keys::kInsert, keys::kF1} + kEnterKey, "abc", 2, 0,
        "abc"},
       {"control characters are refused", "", 5, 0,
-       Keys{keys::kTab, platform::key_word(0x01, 0x1E)} + kEnterKey, "", 1, 2, ""},
+       Keys{keys::kTab, platform::ctrl_key('a')} + kEnterKey, "", 1, 2, ""},
       {"Enter ends at once", "", 5, 0, kEnterKey, "", 1, 0, ""},
   };
   for (const Case& c : cases) {
@@ -179,7 +180,8 @@ TEST_F(FieldEditor, CaseModes) {
   };
   for (const Case& c : cases) {
     use_machine(false);
-    const Outcome o = edit("", 10, 0, typed(c.typed_text) + kEnterKey, 0x1B, 1, c.mode);
+    const Outcome o =
+        edit("", 10, 0, typed(c.typed_text) + kEnterKey, keys::kEsc.character, 1, c.mode);
     EXPECT_EQ(o.text, c.result) << c.mode;
     EXPECT_EQ(o.screen, c.screen) << c.mode;
   }
@@ -195,13 +197,14 @@ TEST_F(FieldEditor, AbortKeys) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"Esc as the abort character keeps the text", typed("abc") + Keys{keys::kEsc}, 0x1B, 1, 'z', 2,
-       0, "abc"},
+      {"Esc as the abort character keeps the text", typed("abc") + Keys{keys::kEsc},
+       keys::kEsc.character, 1, 'z', 2, 0, "abc"},
       {"Esc with the flag 0 is a refused control character", typed("ab") + Keys{keys::kEsc} + kEnterKey,
-       0x1B, 0, 'z', 0, 1, "ab"},
-      {"a scan code abort key", typed("ab") + Keys{keys::kF1}, 0x3B, 0, 'z', 2, 0, "ab"},
+       keys::kEsc.character, 0, 'z', 0, 1, "ab"},
+      {"a scan code abort key", typed("ab") + Keys{keys::kF1}, keys::kF1.scan, 0, 'z', 2, 0, "ab"},
       {"a scan code abort key that no key gives", typed("ab") + kEnterKey, 0x0D, 0, 'z', 0, 0, "ab"},
-      {"Enter as the abort character", typed("yes") + kEnterKey, 0x0D, 1, 'z', 2, 0, "yes"},
+      {"Enter as the abort character", typed("yes") + kEnterKey, keys::kEnter.character, 1, 'z', 2,
+       0, "yes"},
       {"a printable abort key is tested before the case", typed("aq"), 'q', 1, 'U', 2, 0, "A"},
       {"the case-converted character is not the abort key", typed("Q") + kEnterKey, 'q', 1, 'z', 0, 0,
        "Q"},
@@ -238,7 +241,7 @@ TEST_F(FieldEditor, SilentEarlyReturns) {
     char buf[16];
     std::strcpy(buf, c.initial.c_str());
     tk_status = 99;
-    edit_field(buf, c.col, c.row, kAttr, c.width, c.pos, 0x1B, 1, 'z');
+    edit_field(buf, c.col, c.row, kAttr, c.width, c.pos, keys::kEsc.character, 1, 'z');
     EXPECT_EQ(tk_status, c.status) << c.what;
     EXPECT_EQ(std::string(buf), c.initial) << c.what;
     EXPECT_EQ(m().steps_left(), 1u) << c.what << ": no key is read";
@@ -258,7 +261,7 @@ TEST_F(FieldEditor, AFieldOffTheScreenWritesNoCellOnIt) {
   const std::string before = m().screen_text();
   m().keys("abc\r");
   char buf[16] = "";
-  edit_field(buf, 255, 255, kAttr, 10, 0, 0x1B, 1, 'z');
+  edit_field(buf, 255, 255, kAttr, 10, 0, keys::kEsc.character, 1, 'z');
   EXPECT_STREQ(buf, "abc");
   EXPECT_EQ(m().screen_text(), before);
 }
@@ -301,7 +304,8 @@ TEST_F(InputLine, TypingBackspaceAndClear) {
       {"Esc clears, typing starts again", 3, 'z', typed("ax") + Keys{keys::kEsc} + typed("yz") + kEnterKey,
        "yz", 0, "yz    ", 22},
       {"extended keys, Tab and Esc on an empty line are ignored", 5, 'z',
-       Keys{keys::kF1, keys::kLeft, keys::kTab, keys::kEsc, platform::key_word(0xE0, 0x48)} +
+       Keys{keys::kF1, keys::kLeft, keys::kTab, keys::kEsc,
+            platform::cursor_pad_key(platform::Special::up)} +
            typed("a") + kEnterKey,
        "a", 0, "a     ", 21},
       {"Backspace on an empty line rings", 5, 'z', Keys{keys::kBackspace} + kEnterKey, "", 1,

@@ -23,13 +23,14 @@ TEST_F(Input, PollKeyGivesFFhWhenNothingIsTyped) {
 TEST_F(Input, PollKeyGivesAnExtendedKeyAsZeroThenItsScanCode) {
   m().key(keys::kF1).idle();
   EXPECT_EQ(poll_key(), 0x00);
-  EXPECT_EQ(poll_key(), 0x3B);
+  EXPECT_EQ(poll_key(), keys::kF1.scan);
   EXPECT_EQ(poll_key(), kNoKey);
 }
 
 TEST_F(Input, PollKeyGivesCharactersAndControlKeysAsTheyAre) {
   m().keys("a\x1b\x03\r");
-  const std::vector<uint8_t> expected = {'a', 0x1B, 0x03, 0x0D};
+  const std::vector<uint8_t> expected = {'a', keys::kEsc.character,
+                                         platform::ctrl_key('c').character, keys::kEnter.character};
   for (uint8_t code : expected) EXPECT_EQ(poll_key(), code);
 }
 
@@ -45,7 +46,7 @@ TEST_F(Input, FlushGetKeyLeavesTheScanCodeOfAnExtendedAnswer) {
   m().type_ahead("y");
   m().key(keys::kDown);
   EXPECT_EQ(flush_get_key(), 0x00);
-  EXPECT_EQ(poll_key(), 0x50);
+  EXPECT_EQ(poll_key(), keys::kDown.scan);
 }
 
 TEST_F(Input, FlushKeysRemovesBothCodesOfAPendingExtendedKey) {

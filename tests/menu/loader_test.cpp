@@ -7,13 +7,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/platform/dos_files.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
-#include "shell/banner.h"
 #include "shell/menu_files.h"
-#include "shell/shell_state.h"
 #include "support/machine_fixture.h"
 
 namespace kestro {
@@ -22,12 +21,15 @@ namespace {
 using menu::menu_model;
 using testing::menu_fixture;
 
+// What a choice without a description line shows, in place of the shell's banner.
+constexpr const char* kDefaultDescription = "Nothing said about this one";
+
 class LoaderTest : public testing::MachineTest {
  protected:
   int8_t load(const std::string& contents, const char* name = "menu.mnu") {
     write_file(name, contents);
-    std::strcpy(shell::menu_file_name, name);
-    return menu::load_menu();
+    std::strcpy(menu::menu_file_name, name);
+    return menu::load_menu(kDefaultDescription);
   }
   int8_t load_fixture(const std::string& fixture) { return load(menu_fixture(fixture)); }
 
@@ -57,8 +59,8 @@ TEST_F(LoaderTest, ReadsTheExampleMenu) {
   EXPECT_EQ(title(1, 0), "Exit to DOS");
   EXPECT_EQ(title(1, 1), "\r");
   EXPECT_EQ(description(0, 0), "Letters and reports");
-  EXPECT_EQ(description(0, 1), shell::banner_line);
-  EXPECT_EQ(description(8, 8), shell::banner_line);
+  EXPECT_EQ(description(0, 1), kDefaultDescription);
+  EXPECT_EQ(description(8, 8), kDefaultDescription);
   EXPECT_EQ(menu_model.schedule[0][0].weekday, 'K');
   EXPECT_EQ(menu_model.schedule[0][0].hour, 'T');
   // Left open at its start for the choice runner.
@@ -86,10 +88,10 @@ TEST_F(LoaderTest, PagesWithoutChoicesAreDropped) {
   EXPECT_EQ(title(1, 0), "two");
   EXPECT_EQ(title(1, 1), "three");
   // What stood under a dropped page's title does not pass to the page that takes its slot.
-  EXPECT_EQ(description(0, 0), shell::banner_line);
+  EXPECT_EQ(description(0, 0), kDefaultDescription);
   EXPECT_EQ(menu_model.schedule[0][0].weekday, 'K');
   EXPECT_EQ(menu_model.schedule[1][0].weekday, 'K');
-  EXPECT_EQ(description(2, 0), shell::banner_line);
+  EXPECT_EQ(description(2, 0), kDefaultDescription);
 }
 
 TEST_F(LoaderTest, NinePagesAtMost) {
@@ -104,7 +106,7 @@ TEST_F(LoaderTest, TenthAndLaterChoicesReplaceTheNinth) {
   for (int c = 0; c < 8; ++c) EXPECT_EQ(title(0, c), "Choice " + std::to_string(c + 1));
   EXPECT_EQ(title(0, 8), "Choice 11");
   EXPECT_EQ(description(0, 8), "eleventh");
-  EXPECT_EQ(description(0, 7), shell::banner_line);
+  EXPECT_EQ(description(0, 7), kDefaultDescription);
   EXPECT_EQ(menu_model.schedule[0][8].weekday, 3);
   EXPECT_EQ(menu_model.schedule[0][8].second, 1);
 }
@@ -185,20 +187,20 @@ TEST_F(LoaderTest, FilesThatYieldNoPage) {
   EXPECT_EQ(title(0, 0), "\r");
   EXPECT_EQ(load("17\n~Only a title\n?description\n~Another\n!\n"), -1);
   EXPECT_STREQ(menu_model.page_title[0], "");
-  EXPECT_EQ(description(0, 0), shell::banner_line);
+  EXPECT_EQ(description(0, 0), kDefaultDescription);
   EXPECT_EQ(load(""), -2);
 }
 
 TEST_F(LoaderTest, ChoiceLinesAboveTheFirstPageBelongToNoPage) {
   ASSERT_EQ(load("01\n:stray\n?stray description\n~Page\n:Choice\n!\n"), 0);
   EXPECT_EQ(title(0, 0), "Choice");
-  EXPECT_EQ(description(0, 0), shell::banner_line);
+  EXPECT_EQ(description(0, 0), kDefaultDescription);
 }
 
 TEST_F(LoaderTest, UnreadableFileEndsTheProgram) {
-  std::strcpy(shell::menu_file_name, "missing.mnu");
+  std::strcpy(menu::menu_file_name, "missing.mnu");
   try {
-    menu::load_menu();
+    menu::load_menu(kDefaultDescription);
     FAIL() << "load_menu returned";
   } catch (const platform::ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
@@ -210,10 +212,13 @@ TEST_F(LoaderTest, UnreadableFileEndsTheProgram) {
 
 TEST_F(LoaderTest, ReloadClosesAFileThatWasLeftOpen) {
   load_fixture("example.mnu");
-  platform::DosFile* first = menu::menu_file;
-  ASSERT_NE(first, nullptr);
+  ASSERT_NE(menu::menu_file, nullptr);
+  EXPECT_EQ(open_descriptors("menu.mnu"), 1);
   load_fixture("example.mnu");
-  EXPECT_NE(menu::menu_file, nullptr);
+  ASSERT_NE(menu::menu_file, nullptr);
+  EXPECT_EQ(open_descriptors("menu.mnu"), 1);
+  menu::close_menu_file();
+  EXPECT_EQ(open_descriptors("menu.mnu"), 0);
 }
 
 TEST_F(LoaderTest, ArbitraryBytesNeverBreakTheLoader) {
@@ -270,22 +275,41 @@ TEST_F(LoaderTest, DemoMenuLoadsWhole) {
   const std::string demo = example_file("demo.mnu");
   ASSERT_FALSE(demo.empty());
   ASSERT_EQ(load(demo), 3);
-  EXPECT_NE(menu::colour_slot(11), 0);
-  std::istringstream lines(demo);
-  std::string line;
-  int pages = 0, choices = 0;
-  while (std::getline(lines, line)) {
-    if (line.empty()) continue;
-    if (line[0] == '~') {
-      EXPECT_STREQ(menu_model.page_title[pages++], line.c_str() + 1);
-      choices = 0;
-    } else if (line[0] == ':') {
-      EXPECT_EQ(title(pages - 1, choices++), line.substr(1));
-    } else if (line[0] == '?') {
-      EXPECT_EQ(description(pages - 1, choices - 1), line.substr(1));
+  EXPECT_EQ(colours(), "1F 1F 1E 1B 1A 70 1E 1C 1E 0B 01");
+  struct Choice {
+    const char* title;
+    const char* description;
+  };
+  struct Page {
+    const char* title;
+    std::vector<Choice> choices;
+  };
+  const Page pages[] = {
+      {"Welcome to the Kestro demo",
+       {{"About this demo", "Shows a short note, then brings you back to the menu"},
+        {"Today's date and calendar", "Runs date and cal, waits for Enter, and returns to the menu"},
+        {"Leave the menu", "Ends the menu; start it again with: kestro demo.mnu"}}},
+      {"Finding your way",
+       {{"Keys of the menu", "Arrows, Tab and Backspace move the bar; PgUp and PgDn turn pages"},
+        {"Letters or digits", "Alt-N switches the labels between A to I and 1 to 9, and saves it"},
+        {"A choice without a description", kDefaultDescription}}},
+      {"Around this directory",
+       {{"List the files here", "Lists the current directory a page at a time"},
+        {"Free disk space", "Shows how full the file system of this directory is"},
+        {"Read the settings file", "Shows kestro.mcf: blackout minutes, drives, labels, Num Lock"}}},
+      {"Asking before running",
+       {{"Look for a word in a file", "Asks for a word and a file, then shows the lines that hold the word"},
+        {"A choice behind a password", "Asks for a password first; the demo's password is  kestro"}}},
+  };
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_STREQ(menu_model.page_title[p], pages[p].title);
+    const int count = static_cast<int>(pages[p].choices.size());
+    for (int c = 0; c < count; ++c) {
+      EXPECT_EQ(title(p, c), pages[p].choices[c].title) << "page " << p << ", choice " << c;
+      EXPECT_EQ(description(p, c), pages[p].choices[c].description) << "page " << p << ", choice " << c;
     }
+    EXPECT_EQ(title(p, count), "\r") << "page " << p << " ends after " << count << " choices";
   }
-  EXPECT_EQ(pages, 4);
 }
 
 }  // namespace

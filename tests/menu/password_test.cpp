@@ -93,7 +93,7 @@ TEST_F(Passwords, ChainLineAfterAnAcceptedPasswordSwitchesTheMenu) {
   load("~M\n:A\n%pw\n%other\n>second.mnu\n!\n");
   m().keys("pw").key(keys::kEnter);
   EXPECT_EQ(menu::run_choice(0, 0), 1);
-  EXPECT_STREQ(shell::menu_file_name, "second.mnu");
+  EXPECT_STREQ(menu::menu_file_name, "second.mnu");
 }
 
 TEST_F(Passwords, FileEndingInsideThePasswordListEndsTheBody) {

@@ -82,7 +82,7 @@ TEST_F(Prompts, EscInAFieldDoesNotAbandon) {
   m().key(keys::kEsc).keys("ab").key(keys::kEnter);
   EXPECT_EQ(menu::run_choice(0, 0), 0);
   EXPECT_EQ(kt_bat(), "echo ab\n");
-  EXPECT_GE(m().bells(), 1);
+  EXPECT_EQ(m().bells(), 1);  // Esc is a control character, which the field refuses
 }
 
 TEST_F(Prompts, FullScreenScrollsSoThatTheListEndsOnRow24) {

@@ -9,17 +9,19 @@
 #include "menu/menu_model.h"
 #include "menu/prompts.h"
 #include "menu/runner.h"
-#include "shell/shell_state.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {
+
+// What a choice without a description line shows, in place of the shell's banner.
+inline constexpr const char* kDefaultDescription = "A choice of its own";
 
 class RunnerTest : public MachineTest {
  protected:
   void load(const std::string& menu, const char* name = "test.mnu") {
     write_file(name, menu);
-    std::strcpy(shell::menu_file_name, name);
-    shell::shell_state.last_page = menu::load_menu();
+    std::strcpy(menu::menu_file_name, name);
+    menu::load_menu(kDefaultDescription);
   }
   std::string kt_bat() const { return read_file("kt.bat"); }
   static void give_answer(int number, const std::string& text, bool typed) {
@@ -32,3 +34,8 @@ class RunnerTest : public MachineTest {
 inline constexpr const char* kColours = "1A\n";
 
 }  // namespace kestro::testing
+
+// For the tests that still name the menu file's name as the shell's.
+namespace kestro::shell {
+using menu::menu_file_name;
+}  // namespace kestro::shell

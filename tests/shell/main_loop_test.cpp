@@ -102,8 +102,7 @@ TEST_P(MainLoopTest, LabelKeyBeyondTheLastChoiceLeavesTheBar) {
   m().key(kDown).keys("c").idle();
   run();
   EXPECT_TRUE(calls_.runs.empty());
-  EXPECT_EQ(m().attr_at(20, 9), 0x70);
-  EXPECT_EQ(shell_state.current_choice, 1);
+  EXPECT_EQ(m().region_attrs(20, 8, 3, 2), "1F 1F 1F\n70 70 70");  // the bar stays on "Two"
 }
 
 TEST_P(MainLoopTest, RunThatAsksForAReloadShowsPageOne) {
@@ -253,7 +252,7 @@ TEST_P(MainLoopTest, MiddleButtonMovesTheBarOncePerClick) {
   m().set_mouse(3);
   m().buttons(4).idle(3).buttons(0).idle();
   run();
-  EXPECT_EQ(shell_state.current_choice, 1);
+  EXPECT_EQ(m().region_attrs(20, 8, 1, 3), "1F\n70\n1F");  // on B, not past it
 }
 
 TEST_P(MainLoopTest, WithoutAMouseTheButtonsAreNotRead) {
@@ -311,14 +310,14 @@ TEST_P(MainLoopTest, MenuFileName) {
   write_file("kestro.mnu", kTwoChoices);
   m().idle();
   run();  // no argument: KeStRo.Mnu opened as kestro.mnu
-  EXPECT_STREQ(shell::menu_file_name, "kestro.mnu");
+  EXPECT_STREQ(menu::menu_file_name, "kestro.mnu");
   EXPECT_EQ(m().region_text(20, 8, 3, 1), "One");
 
   write_file("other.mnu", "01\n~Other\n:Elsewhere\n!\n");
   menu_name_ = "OTHER.MNU";
   m().idle();
   run();
-  EXPECT_STREQ(shell::menu_file_name, "other.mnu");
+  EXPECT_STREQ(menu::menu_file_name, "other.mnu");
   EXPECT_EQ(m().region_text(20, 8, 9, 1), "Elsewhere");
 
   menu_name_ = "missing.mnu";
@@ -327,7 +326,7 @@ TEST_P(MainLoopTest, MenuFileName) {
 
   menu_name_ = std::string(60, 'n');
   EXPECT_EQ(run(), 1);
-  EXPECT_STREQ(shell::menu_file_name, std::string(50, 'n').c_str());
+  EXPECT_STREQ(menu::menu_file_name, std::string(50, 'n').c_str());
 }
 
 TEST_P(MainLoopTest, DisplayAdapter) {

@@ -89,7 +89,7 @@ TEST_F(SettingsTest, MissingFileLeavesTheProgramsInitialValues) {
   use_variant(shell::kestro2_variant);
   shell::reset_settings();
   shell::read_settings();
-  EXPECT_GT(settings.label_style, 0);
+  EXPECT_EQ(settings.label_style, 9);
 }
 
 struct RewriteCase {

@@ -5,26 +5,16 @@
 #include <sstream>
 
 #include "console/platform/dos_files.h"
-#include "console/video.h"
-#include "menu/menu_model.h"
-#include "menu/runner.h"
-#include "shell/banner.h"
-#include "shell/hooks.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
+#include "console/reset.h"
+#include "menu/reset.h"
+#include "shell/reset.h"
 
 namespace kestro::testing {
 
 void reset_globals() {
-  console::reset_video_context();
-  console::tk_status = 0;
-  menu::reset_menu_model();
-  menu::reset_runner();
-  shell::reset_shell_state();
-  shell::set_variant(shell::kestro_variant);
-  shell::reset_settings();
-  shell::reset_banner();
-  shell::reset_shell_hooks();
+  console::reset_toolkit();
+  menu::reset_menu();
+  shell::reset_shell();
 }
 
 MachineTest::MachineTest() {
@@ -67,6 +57,17 @@ std::string MachineTest::read_file(const std::string& name) const {
 
 bool MachineTest::file_exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(dir_ / name));
+}
+
+int MachineTest::open_descriptors(const std::string& name) const {
+  const std::filesystem::path file = std::filesystem::canonical(dir_ / name);
+  int count = 0;
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(fd.path(), unreadable) == file) ++count;
+  }
+  return count;
 }
 
 }  // namespace kestro::testing

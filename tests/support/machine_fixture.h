@@ -26,6 +26,8 @@ class MachineTest : public ::testing::Test {
   void write_file(const std::string& name, const std::string& contents) const;
   std::string read_file(const std::string& name) const;
   bool file_exists(const std::string& name) const;
+  // How many descriptors of this process have the file open.
+  int open_descriptors(const std::string& name) const;
   const std::filesystem::path& dir() const { return dir_; }
 
   std::unique_ptr<platform::MemoryMachine> machine_;
@@ -35,7 +37,7 @@ class MachineTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-// Resets every global record of the core (the toolkit's, the shell's, the menu's...).
+// Resets every global record of the core: each subsystem's own reset, bottom up.
 void reset_globals();
 
 }  // namespace kestro::testing

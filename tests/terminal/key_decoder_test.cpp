@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
 
 namespace kestro::platform::terminal {
 namespace {
@@ -62,140 +62,141 @@ void check_family(const std::vector<Case>& cases, KeyDecoder prototype = KeyDeco
   }
 }
 
-uint16_t ext(uint8_t scan) { return key_word(0, scan); }
+uint16_t ctrl(Special key) { return special_key(key, kCtrlHeld); }
+uint16_t alt(Special key) { return special_key(key, kAltHeld); }
 
 TEST(KeyDecoder, CharactersAndControlKeys) {
   check_family({
-      {"letter", "a", {key_word('a', 0x1E)}},
-      {"capital", "Q", {key_word('Q', 0x10)}},
-      {"digit", "7", {key_word('7', 0x08)}},
-      {"shifted digit", "!", {key_word('!', 0x02)}},
-      {"space", " ", {key_word(' ', 0x39)}},
-      {"enter", "\r", {key_word(0x0D, 0x1C)}},
-      {"tab", "\t", {key_word(0x09, 0x0F)}},
-      {"backspace as DEL", "\x7f", {key_word(0x08, 0x0E)}},
-      {"backspace as BS", "\x08", {key_word(0x08, 0x0E)}},
-      {"ctrl-c is a key", "\x03", {key_word(0x03, 0x2E)}},
-      {"ctrl-z is a key", "\x1a", {key_word(0x1A, 0x2C)}},
-      {"ctrl-backslash is a key", "\x1c", {key_word(0x1C, 0x2B)}},
-      {"ctrl-e", "\x05", {key_word(0x05, 0x12)}},
-      {"ctrl-space", std::string("\0", 1), {ext(0x03)}},
-      {"several", "ab\r", {key_word('a', 0x1E), key_word('b', 0x30), key_word(0x0D, 0x1C)}},
+      {"letter", "a", {char_key('a')}},
+      {"capital", "Q", {char_key('Q')}},
+      {"digit", "7", {char_key('7')}},
+      {"shifted digit", "!", {char_key('!')}},
+      {"space", " ", {char_key(' ')}},
+      {"enter", "\r", {keys::kEnter}},
+      {"tab", "\t", {keys::kTab}},
+      {"backspace as DEL", "\x7f", {keys::kBackspace}},
+      {"backspace as BS", "\x08", {keys::kBackspace}},
+      {"ctrl-c is a key", "\x03", {ctrl_key('c')}},
+      {"ctrl-z is a key", "\x1a", {ctrl_key('z')}},
+      {"ctrl-backslash is a key", "\x1c", {ctrl_key('\\')}},
+      {"ctrl-e", "\x05", {keys::kCtrlE}},
+      {"ctrl-space", std::string("\0", 1), {ctrl_key(' ')}},
+      {"several", "ab\r", {char_key('a'), char_key('b'), keys::kEnter}},
   });
 }
 
 TEST(KeyDecoder, Utf8TextMapsToCodePage437) {
   check_family({
-      {"e acute", "\xc3\xa9", {key_word(0x82, 0)}},
-      {"full block", "\xe2\x96\x88", {key_word(0xDB, 0)}},
-      {"pound", "\xc2\xa3", {key_word(0x9C, 0)}},
-      {"alpha", "\xce\xb1", {key_word(0xE0, 0)}},
+      {"e acute", "\xc3\xa9", {char_key(0x82)}},
+      {"full block", "\xe2\x96\x88", {char_key(0xDB)}},
+      {"pound", "\xc2\xa3", {char_key(0x9C)}},
+      {"alpha", "\xce\xb1", {char_key(0xE0)}},
       {"not in the code page", "\xe2\x82\xac", {}},
       {"a glyph of the control range is no control key", "\xe2\x98\xba", {}},
-      {"stray continuation byte", "\x80" "a", {key_word('a', 0x1E)}},
-      {"broken sequence keeps the next byte", "\xc3" "a", {key_word('a', 0x1E)}},
+      {"stray continuation byte", "\x80" "a", {char_key('a')}},
+      {"broken sequence keeps the next byte", "\xc3" "a", {char_key('a')}},
       {"four-byte character outside the code page", "\xf0\x9f\x98\x80", {}},
   });
 }
 
 TEST(KeyDecoder, Latin1TextWhenTheLocaleIsNotUtf8) {
-  check_family({{"e acute", "\xe9", {key_word(0x82, 0)}}, {"pound", "\xa3", {key_word(0x9C, 0)}}},
+  check_family({{"e acute", "\xe9", {char_key(0x82)}}, {"pound", "\xa3", {char_key(0x9C)}}},
                KeyDecoder(DecoderOptions{100, false}));
 }
 
 TEST(KeyDecoder, LegacyCsiAndSs3Keys) {
   check_family({
-      {"up", "\x1b[A", {ext(0x48)}},
-      {"down", "\x1b[B", {ext(0x50)}},
-      {"right", "\x1b[C", {ext(0x4D)}},
-      {"left", "\x1b[D", {ext(0x4B)}},
-      {"home", "\x1b[H", {ext(0x47)}},
-      {"end", "\x1b[F", {ext(0x4F)}},
-      {"up, application mode", "\x1bOA", {ext(0x48)}},
-      {"home, application mode", "\x1bOH", {ext(0x47)}},
-      {"end, application mode", "\x1bOF", {ext(0x4F)}},
-      {"home vt220", "\x1b[1~", {ext(0x47)}},
-      {"insert", "\x1b[2~", {ext(0x52)}},
-      {"delete", "\x1b[3~", {ext(0x53)}},
-      {"end vt220", "\x1b[4~", {ext(0x4F)}},
-      {"page up", "\x1b[5~", {ext(0x49)}},
-      {"page down", "\x1b[6~", {ext(0x51)}},
-      {"f1 ss3", "\x1bOP", {ext(0x3B)}},
-      {"f4 ss3", "\x1bOS", {ext(0x3E)}},
-      {"f1 vt220", "\x1b[11~", {ext(0x3B)}},
-      {"f5", "\x1b[15~", {ext(0x3F)}},
-      {"f6", "\x1b[17~", {ext(0x40)}},
-      {"f10", "\x1b[21~", {ext(0x44)}},
-      {"f11", "\x1b[23~", {ext(0x85)}},
-      {"f12", "\x1b[24~", {ext(0x86)}},
-      {"shift-tab", "\x1b[Z", {ext(0x0F)}},
-      {"keypad enter", "\x1bOM", {key_word(0x0D, 0x1C)}},
-      {"keypad digit", "\x1bOq", {key_word('1', 0x02)}},
-      {"two keys in one read", "\x1b[A\x1b[B", {ext(0x48), ext(0x50)}},
+      {"up", "\x1b[A", {keys::kUp}},
+      {"down", "\x1b[B", {keys::kDown}},
+      {"right", "\x1b[C", {keys::kRight}},
+      {"left", "\x1b[D", {keys::kLeft}},
+      {"home", "\x1b[H", {keys::kHome}},
+      {"end", "\x1b[F", {keys::kEnd}},
+      {"up, application mode", "\x1bOA", {keys::kUp}},
+      {"home, application mode", "\x1bOH", {keys::kHome}},
+      {"end, application mode", "\x1bOF", {keys::kEnd}},
+      {"home vt220", "\x1b[1~", {keys::kHome}},
+      {"insert", "\x1b[2~", {keys::kInsert}},
+      {"delete", "\x1b[3~", {keys::kDel}},
+      {"end vt220", "\x1b[4~", {keys::kEnd}},
+      {"page up", "\x1b[5~", {keys::kPgUp}},
+      {"page down", "\x1b[6~", {keys::kPgDn}},
+      {"f1 ss3", "\x1bOP", {keys::kF1}},
+      {"f4 ss3", "\x1bOS", {function_key(4)}},
+      {"f1 vt220", "\x1b[11~", {keys::kF1}},
+      {"f5", "\x1b[15~", {function_key(5)}},
+      {"f6", "\x1b[17~", {function_key(6)}},
+      {"f10", "\x1b[21~", {function_key(10)}},
+      {"f11", "\x1b[23~", {function_key(11)}},
+      {"f12", "\x1b[24~", {function_key(12)}},
+      {"shift-tab", "\x1b[Z", {keys::kShiftTab}},
+      {"keypad enter", "\x1bOM", {keys::kEnter}},
+      {"keypad digit", "\x1bOq", {char_key('1')}},
+      {"two keys in one read", "\x1b[A\x1b[B", {keys::kUp, keys::kDown}},
   });
 }
 
 TEST(KeyDecoder, ModifiersInCsiForms) {
   check_family({
-      {"ctrl-left", "\x1b[1;5D", {ext(0x73)}},
-      {"ctrl-right", "\x1b[1;5C", {ext(0x74)}},
-      {"alt-up", "\x1b[1;3A", {ext(0x98)}},
-      {"shift-up is up", "\x1b[1;2A", {ext(0x48)}},
-      {"ctrl-home", "\x1b[1;5H", {ext(0x77)}},
-      {"shift-f1", "\x1b[1;2P", {ext(0x54)}},
-      {"ctrl-f1", "\x1b[1;5P", {ext(0x5E)}},
-      {"alt-f1", "\x1b[1;3P", {ext(0x68)}},
-      {"ctrl-page-up", "\x1b[5;5~", {ext(0x84)}},
-      {"alt-delete", "\x1b[3;3~", {ext(0xA3)}},
-      {"shift-f12", "\x1b[24;2~", {ext(0x88)}},
-      {"old xterm shift-f1", "\x1bO2P", {ext(0x54)}},
-      {"modifyOtherKeys ctrl-enter", "\x1b[27;5;13~", {key_word(0x0A, 0x1C)}},
-      {"modifyOtherKeys alt-a", "\x1b[27;3;97~", {ext(0x1E)}},
+      {"ctrl-left", "\x1b[1;5D", {keys::kCtrlLeft}},
+      {"ctrl-right", "\x1b[1;5C", {keys::kCtrlRight}},
+      {"alt-up", "\x1b[1;3A", {alt(Special::up)}},
+      {"shift-up is up", "\x1b[1;2A", {keys::kUp}},
+      {"ctrl-home", "\x1b[1;5H", {ctrl(Special::home)}},
+      {"shift-f1", "\x1b[1;2P", {function_key(1, kShiftHeld)}},
+      {"ctrl-f1", "\x1b[1;5P", {function_key(1, kCtrlHeld)}},
+      {"alt-f1", "\x1b[1;3P", {function_key(1, kAltHeld)}},
+      {"ctrl-page-up", "\x1b[5;5~", {ctrl(Special::page_up)}},
+      {"alt-delete", "\x1b[3;3~", {alt(Special::del)}},
+      {"shift-f12", "\x1b[24;2~", {function_key(12, kShiftHeld)}},
+      {"old xterm shift-f1", "\x1bO2P", {function_key(1, kShiftHeld)}},
+      {"modifyOtherKeys ctrl-enter", "\x1b[27;5;13~", {ctrl(Special::enter)}},
+      {"modifyOtherKeys alt-a", "\x1b[27;3;97~", {keys::kAltA}},
   });
 }
 
 TEST(KeyDecoder, LinuxConsoleAndRxvtForms) {
   check_family({
-      {"linux f1", "\x1b[[A", {ext(0x3B)}},
-      {"linux f3", "\x1b[[C", {ext(0x3D)}},
-      {"linux f5", "\x1b[[E", {ext(0x3F)}},
-      {"rxvt home", "\x1b[7~", {ext(0x47)}},
-      {"rxvt end", "\x1b[8~", {ext(0x4F)}},
-      {"rxvt ctrl-left", "\x1bOd", {ext(0x73)}},
-      {"rxvt ctrl-right", "\x1bOc", {ext(0x74)}},
-      {"rxvt ctrl-up", "\x1bOa", {ext(0x8D)}},
-      {"rxvt shift-up", "\x1b[a", {ext(0x48)}},
-      {"rxvt ctrl-insert", "\x1b[2^", {ext(0x92)}},
-      {"rxvt shift-delete", "\x1b[3$", {ext(0x53)}},
-      {"rxvt ctrl-page-up", "\x1b[5^", {ext(0x84)}},
-      {"rxvt ctrl-shift-home", "\x1b[7@", {ext(0x77)}},
+      {"linux f1", "\x1b[[A", {keys::kF1}},
+      {"linux f3", "\x1b[[C", {function_key(3)}},
+      {"linux f5", "\x1b[[E", {function_key(5)}},
+      {"rxvt home", "\x1b[7~", {keys::kHome}},
+      {"rxvt end", "\x1b[8~", {keys::kEnd}},
+      {"rxvt ctrl-left", "\x1bOd", {keys::kCtrlLeft}},
+      {"rxvt ctrl-right", "\x1bOc", {keys::kCtrlRight}},
+      {"rxvt ctrl-up", "\x1bOa", {ctrl(Special::up)}},
+      {"rxvt shift-up", "\x1b[a", {keys::kUp}},
+      {"rxvt ctrl-insert", "\x1b[2^", {ctrl(Special::insert)}},
+      {"rxvt shift-delete", "\x1b[3$", {keys::kDel}},
+      {"rxvt ctrl-page-up", "\x1b[5^", {ctrl(Special::page_up)}},
+      {"rxvt ctrl-shift-home", "\x1b[7@", {ctrl(Special::home)}},
   });
 }
 
 TEST(KeyDecoder, AltAsEscPrefix) {
   check_family({
-      {"alt-a", "\x1b" "a", {ext(0x1E)}},
-      {"alt-n", "\x1bn", {ext(0x31)}},
-      {"alt-shift-n is alt-n", "\x1bN", {ext(0x31)}},
-      {"alt-p", "\x1bp", {ext(0x19)}},
-      {"alt-i", "\x1bi", {ext(0x17)}},
-      {"alt-1", "\x1b" "1", {ext(0x78)}},
-      {"alt-0", "\x1b" "0", {ext(0x81)}},
-      {"alt-equals", "\x1b=", {ext(0x83)}},
-      {"alt-backspace", "\x1b\x7f", {ext(0x0E)}},
-      {"alt-enter", "\x1b\r", {ext(0x1C)}},
-      {"alt-tab", "\x1b\t", {ext(0xA5)}},
-      {"alt-space", "\x1b ", {key_word(' ', 0x39)}},
-      {"esc esc", "\x1b\x1b", {key_word(0x1B, 0x01), key_word(0x1B, 0x01)}},
-      {"esc esc then a letter", "\x1b\x1bn", {key_word(0x1B, 0x01), ext(0x31)}},
+      {"alt-a", "\x1b" "a", {keys::kAltA}},
+      {"alt-n", "\x1bn", {keys::kAltN}},
+      {"alt-shift-n is alt-n", "\x1bN", {keys::kAltN}},
+      {"alt-p", "\x1bp", {keys::kAltP}},
+      {"alt-i", "\x1bi", {keys::kAltI}},
+      {"alt-1", "\x1b" "1", {alt_key('1')}},
+      {"alt-0", "\x1b" "0", {alt_key('0')}},
+      {"alt-equals", "\x1b=", {alt_key('=')}},
+      {"alt-backspace", "\x1b\x7f", {alt(Special::backspace)}},
+      {"alt-enter", "\x1b\r", {alt(Special::enter)}},
+      {"alt-tab", "\x1b\t", {alt(Special::tab)}},
+      {"alt-space", "\x1b ", {char_key(' ')}},
+      {"esc esc", "\x1b\x1b", {keys::kEsc, keys::kEsc}},
+      {"esc esc then a letter", "\x1b\x1bn", {keys::kEsc, keys::kAltN}},
       // rxvt and PuTTY put an Esc before a special key's own sequence for Alt.
-      {"alt-up", "\x1b\x1b[A", {ext(0x98)}},
-      {"alt-page-down", "\x1b\x1b[6~", {ext(0xA1)}},
-      {"alt-f1", "\x1b\x1b[11~", {ext(0x68)}},
-      {"alt-home in application mode", "\x1b\x1bOH", {ext(0x97)}},
-      {"alt-ctrl-left", "\x1b\x1bOd", {ext(0x9B)}},
-      {"alt-shift-delete", "\x1b\x1b[3$", {ext(0xA3)}},
-      {"alt with a control key gives nothing", "\x1b\x01" "a", {key_word('a', 0x1E)}},
+      {"alt-up", "\x1b\x1b[A", {alt(Special::up)}},
+      {"alt-page-down", "\x1b\x1b[6~", {alt(Special::page_down)}},
+      {"alt-f1", "\x1b\x1b[11~", {function_key(1, kAltHeld)}},
+      {"alt-home in application mode", "\x1b\x1bOH", {alt(Special::home)}},
+      {"alt-ctrl-left", "\x1b\x1bOd", {alt(Special::left)}},
+      {"alt-shift-delete", "\x1b\x1b[3$", {alt(Special::del)}},
+      {"alt with a control key gives nothing", "\x1b\x01" "a", {char_key('a')}},
   });
 }
 
@@ -206,10 +207,10 @@ TEST(KeyDecoder, LoneEscWaitsForItsTimeout) {
   d.expire(99);
   EXPECT_TRUE(keys_of(d).empty());
   d.expire(100);
-  EXPECT_EQ(keys_of(d), (std::vector<uint16_t>{key_word(0x1B, 0x01)}));
+  EXPECT_EQ(keys_of(d), (std::vector<uint16_t>{keys::kEsc}));
   EXPECT_EQ(d.deadline(), -1);
   d.feed("a", 150);
-  EXPECT_EQ(keys_of(d), (std::vector<uint16_t>{key_word('a', 0x1E)}));
+  EXPECT_EQ(keys_of(d), (std::vector<uint16_t>{char_key('a')}));
 }
 
 TEST(KeyDecoder, EscAloneVersusAltLetter) {
@@ -219,8 +220,8 @@ TEST(KeyDecoder, EscAloneVersusAltLetter) {
     std::vector<uint16_t> keys;
   };
   const Timed cases[] = {
-      {"within the timeout: Alt-N", 60, {ext(0x31)}},
-      {"after the timeout: Esc, then n", 140, {key_word(0x1B, 0x01), key_word('n', 0x31)}},
+      {"within the timeout: Alt-N", 60, {keys::kAltN}},
+      {"after the timeout: Esc, then n", 140, {keys::kEsc, char_key('n')}},
   };
   for (const Timed& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,9 +236,9 @@ TEST(KeyDecoder, EscAloneVersusAltLetter) {
 
 TEST(KeyDecoder, UnfinishedIntroducersSettleAsAltKeys) {
   check_family({
-      {"esc [ alone is alt-[", "\x1b[", {ext(0x1A)}},
-      {"esc O alone is alt-o", "\x1bO", {ext(0x18)}},
-      {"esc, then esc [ alone", "\x1b\x1b[", {key_word(0x1B, 0x01), ext(0x1A)}},
+      {"esc [ alone is alt-[", "\x1b[", {alt_key('[')}},
+      {"esc O alone is alt-o", "\x1bO", {alt_key('o')}},
+      {"esc, then esc [ alone", "\x1b\x1b[", {keys::kEsc, alt_key('[')}},
       {"an unfinished sequence is dropped", "\x1b[1;5", {}},
   });
 }
@@ -246,11 +247,11 @@ TEST(KeyDecoder, MalformedAndUnknownSequencesAreSwallowed) {
   check_family({
       {"unknown tilde number", "\x1b[99~", {}},
       {"unknown final", "\x1b[1;5X", {}},
-      {"unknown private reply", "\x1b[>1;2;3c" "a", {key_word('a', 0x1E)}},
+      {"unknown private reply", "\x1b[>1;2;3c" "a", {char_key('a')}},
       {"focus in", "\x1b[I", {}},
-      {"broken by a control character", "\x1b[1\x03" "a", {key_word(0x03, 0x2E), key_word('a', 0x1E)}},
-      {"intermediate bytes", "\x1b[1 q" "b", {key_word('b', 0x30)}},
-      {"endless parameters", "\x1b[" + std::string(80, '1') + "~x", {key_word('x', 0x2D)}},
+      {"broken by a control character", "\x1b[1\x03" "a", {ctrl_key('c'), char_key('a')}},
+      {"intermediate bytes", "\x1b[1 q" "b", {char_key('b')}},
+      {"endless parameters", "\x1b[" + std::string(80, '1') + "~x", {char_key('x')}},
       {"mouse report is no key", "\x1b[<0;10;5M", {}},
       {"device attributes are no key", "\x1b[?62;22c", {}},
   });
@@ -259,13 +260,13 @@ TEST(KeyDecoder, MalformedAndUnknownSequencesAreSwallowed) {
 TEST(KeyDecoder, BracketedPasteIsPlainText) {
   check_family({
       {"text and line ends", "\x1b[200~hi\r\nyo\x1b[201~x",
-       {key_word('h', 0x23), key_word('i', 0x17), key_word(0x0D, 0x1C), key_word('y', 0x15),
-        key_word('o', 0x18), key_word('x', 0x2D)}},
+       {char_key('h'), char_key('i'), keys::kEnter, char_key('y'),
+        char_key('o'), char_key('x')}},
       {"a lone line feed is a line end", "\x1b[200~a\nb\x1b[201~",
-       {key_word('a', 0x1E), key_word(0x0D, 0x1C), key_word('b', 0x30)}},
+       {char_key('a'), keys::kEnter, char_key('b')}},
       {"escape sequences in pasted text are not keys", "\x1b[200~\x1b[A\x1b[201~",
-       {key_word('[', 0x1A), key_word('A', 0x1E)}},
-      {"utf-8 in paste", "\x1b[200~\xc3\xa9\x1b[201~", {key_word(0x82, 0)}},
+       {char_key('['), char_key('A')}},
+      {"utf-8 in paste", "\x1b[200~\xc3\xa9\x1b[201~", {char_key(0x82)}},
   });
 }
 
@@ -280,27 +281,27 @@ KeyDecoder kitty_decoder() {
 TEST(KeyDecoder, KittyProtocolKeys) {
   check_family(
       {
-          {"plain letter", "\x1b[97u", {key_word('a', 0x1E)}},
-          {"letter with its text", "\x1b[97;2;65u", {key_word('A', 0x1E)}},
-          {"ctrl-a", "\x1b[97;5u", {key_word(0x01, 0x1E)}},
-          {"ctrl-c", "\x1b[99;5u", {key_word(0x03, 0x2E)}},
-          {"alt-n", "\x1b[110;3u", {ext(0x31)}},
-          {"shift without text", "\x1b[49;2u", {key_word('!', 0x02)}},
-          {"enter", "\x1b[13u", {key_word(0x0D, 0x1C)}},
-          {"esc needs no timeout", "\x1b[27u", {key_word(0x1B, 0x01)}},
-          {"shift-tab", "\x1b[9;2u", {ext(0x0F)}},
-          {"backspace", "\x1b[127u", {key_word(0x08, 0x0E)}},
+          {"plain letter", "\x1b[97u", {char_key('a')}},
+          {"letter with its text", "\x1b[97;2;65u", {char_key('A')}},
+          {"ctrl-a", "\x1b[97;5u", {ctrl_key('a')}},
+          {"ctrl-c", "\x1b[99;5u", {ctrl_key('c')}},
+          {"alt-n", "\x1b[110;3u", {keys::kAltN}},
+          {"shift without text", "\x1b[49;2u", {char_key('!')}},
+          {"enter", "\x1b[13u", {keys::kEnter}},
+          {"esc needs no timeout", "\x1b[27u", {keys::kEsc}},
+          {"shift-tab", "\x1b[9;2u", {keys::kShiftTab}},
+          {"backspace", "\x1b[127u", {keys::kBackspace}},
           {"release is no key", "\x1b[97;1:3u", {}},
-          {"repeat is a key", "\x1b[97;1:2u", {key_word('a', 0x1E)}},
+          {"repeat is a key", "\x1b[97;1:2u", {char_key('a')}},
           {"arrow release is no key", "\x1b[1;1:3A", {}},
-          {"arrow", "\x1b[A", {ext(0x48)}},
-          {"keypad zero", "\x1b[57399u", {key_word('0', 0x0B)}},
-          {"keypad up", "\x1b[57419u", {ext(0x48)}},
-          {"keypad enter", "\x1b[57414u", {key_word(0x0D, 0x1C)}},
-          {"e acute", "\x1b[233;1;233u", {key_word(0x82, 0)}},
+          {"arrow", "\x1b[A", {keys::kUp}},
+          {"keypad zero", "\x1b[57399u", {char_key('0')}},
+          {"keypad up", "\x1b[57419u", {keys::kUp}},
+          {"keypad enter", "\x1b[57414u", {keys::kEnter}},
+          {"e acute", "\x1b[233;1;233u", {char_key(0x82)}},
           {"modifier key alone", "\x1b[57441;2u", {}},
-          {"f5", "\x1b[15~", {ext(0x3F)}},
-          {"ctrl-f1", "\x1b[1;5P", {ext(0x5E)}},
+          {"f5", "\x1b[15~", {function_key(5)}},
+          {"ctrl-f1", "\x1b[1;5P", {function_key(1, kCtrlHeld)}},
       },
       kitty_decoder());
 }

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/platform/pc_keyboard.h"
 #include "console/platform/terminal/terminal_machine.h"
 
 namespace {
 
 using kestro::platform::kColumns;
-using kestro::platform::key_word;
+using kestro::platform::char_key;
 using kestro::platform::terminal::TerminalMachine;
 
 void put(TerminalMachine& m, int row, const std::string& text, uint8_t attr) {
@@ -69,9 +70,9 @@ int main() {
         break;
       case 'k':
         machine.clear_keyboard_buffer();
-        machine.store_keystroke(key_word('K', 0x25));
-        machine.store_keystroke(key_word('T', 0x14));
-        machine.store_keystroke(key_word(0x0D, 0x1C));
+        machine.store_keystroke(char_key('K'));
+        machine.store_keystroke(char_key('T'));
+        machine.store_keystroke(kestro::platform::keys::kEnter);
         machine.exit_program(0);
       case 'f':
         machine.print("Probe: fatal message\n\n");

@@ -6,27 +6,6 @@
 
 namespace kestro::platform {
 
-uint16_t char_key(uint8_t ch) {
-  // Scan codes of the main keyboard block, by row: digits, QWERTY..., so that a test of a
-  // routine that reads the scan code with the character sees what a PC gives.
-  static const char* const kKeyRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  static const uint8_t kFirstScan[] = {0x02, 0x10, 0x1E, 0x2C};
-  uint8_t lower = (ch >= 'A' && ch <= 'Z') ? static_cast<uint8_t>(ch + 32) : ch;
-  for (int r = 0; r < 4; ++r) {
-    for (int i = 0; kKeyRows[r][i] != 0; ++i) {
-      if (kKeyRows[r][i] == lower) return key_word(ch, static_cast<uint8_t>(kFirstScan[r] + i));
-    }
-  }
-  switch (ch) {
-    case 0x0D: return keys::kEnter;
-    case 0x1B: return keys::kEsc;
-    case 0x08: return keys::kBackspace;
-    case 0x09: return keys::kTab;
-    case 0x20: return key_word(0x20, 0x39);
-    default: return key_word(ch, 0);
-  }
-}
-
 MemoryMachine::MemoryMachine(bool monochrome) {
   if (monochrome) {
     set_video_mode(kMonoMode);
@@ -128,7 +107,7 @@ void MemoryMachine::fill_keyboard(KeyWait wait) {
   } while (wait == KeyWait::blocking && !key_waiting());
 }
 
-void MemoryMachine::exit_program(uint8_t code) { throw ProgramExit{code}; }
+void MemoryMachine::leave_program(uint8_t code) { throw ProgramExit{code}; }
 
 uint8_t MemoryMachine::char_at(int column, int row, int page_number) const {
   return page(page_number)[((row - 1) * kColumns + (column - 1)) * 2];

@@ -3,7 +3,7 @@
 // Keys, mouse buttons and clock moves are scripted as steps that reach the program one at a
 // time, each time it finds the keyboard buffer empty and asks for more; type_ahead puts keys in
 // the buffer at once. When a read needs a step and the script is over, ScriptEnd is thrown, so
-// a test can run the shell's endless loop to the end of its script. exit_program throws
+// a test can run the shell's endless loop to the end of its script. Ending the program throws
 // ProgramExit. The screen reads back as text (code page 437 shown as UTF-8) and attributes.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
 
 namespace kestro::platform {
 
@@ -22,45 +23,12 @@ struct ProgramExit {
   uint8_t code;
 };
 
-// Key words of extended keys (character 00h, scan code high).
-namespace keys {
-inline constexpr uint16_t kF1 = key_word(0, 0x3B);
-inline constexpr uint16_t kShiftTab = key_word(0, 0x0F);
-inline constexpr uint16_t kHome = key_word(0, 0x47);
-inline constexpr uint16_t kUp = key_word(0, 0x48);
-inline constexpr uint16_t kPgUp = key_word(0, 0x49);
-inline constexpr uint16_t kLeft = key_word(0, 0x4B);
-inline constexpr uint16_t kRight = key_word(0, 0x4D);
-inline constexpr uint16_t kEnd = key_word(0, 0x4F);
-inline constexpr uint16_t kDown = key_word(0, 0x50);
-inline constexpr uint16_t kPgDn = key_word(0, 0x51);
-inline constexpr uint16_t kInsert = key_word(0, 0x52);
-inline constexpr uint16_t kDel = key_word(0, 0x53);
-inline constexpr uint16_t kCtrlLeft = key_word(0, 0x73);
-inline constexpr uint16_t kCtrlRight = key_word(0, 0x74);
-inline constexpr uint16_t kAltI = key_word(0, 0x17);
-inline constexpr uint16_t kAltP = key_word(0, 0x19);
-inline constexpr uint16_t kAltA = key_word(0, 0x1E);
-inline constexpr uint16_t kAltD = key_word(0, 0x20);
-inline constexpr uint16_t kAltB = key_word(0, 0x30);
-inline constexpr uint16_t kAltN = key_word(0, 0x31);
-inline constexpr uint16_t kAltM = key_word(0, 0x32);
-inline constexpr uint16_t kEnter = key_word(0x0D, 0x1C);
-inline constexpr uint16_t kEsc = key_word(0x1B, 0x01);
-inline constexpr uint16_t kBackspace = key_word(0x08, 0x0E);
-inline constexpr uint16_t kTab = key_word(0x09, 0x0F);
-inline constexpr uint16_t kCtrlE = key_word(0x05, 0x12);
-}  // namespace keys
-
-// The key word a PC keyboard gives for a character (with its scan code where it has one).
-uint16_t char_key(uint8_t ch);
-
 class MemoryMachine : public Machine {
  public:
   explicit MemoryMachine(bool monochrome = false);  // monochrome: video mode 7, adapter too
 
   // --- script
-  MemoryMachine& keys(const std::string& text);      // one step per character
+  MemoryMachine& keys(const std::string& text);      // one step per character (char_key)
   MemoryMachine& key(uint16_t word);                  // one step
   MemoryMachine& keys_at_once(std::initializer_list<uint16_t> words);  // one step, many keys
   MemoryMachine& advance(int seconds);                // a step that moves the clock
@@ -100,7 +68,9 @@ class MemoryMachine : public Machine {
   void set_adapter(Adapter a) { adapter_ = a; }
   void bell() override { ++bells_; }
   void print(const std::string& text) override { printed_ += text; }
-  [[noreturn]] void exit_program(uint8_t code) override;
+
+ protected:
+  void leave_program(uint8_t code) override;
 
  private:
   struct Step {

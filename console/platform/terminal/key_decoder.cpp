@@ -3,127 +3,17 @@
 #include <algorithm>
 
 #include "console/platform/cp437.h"
-#include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
 
 namespace kestro::platform::terminal {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kEsc = 0x1B;  // the byte that starts a sequence
 constexpr size_t kLongestSequence = 64;  // a longer one is noise, not a key
 
-// The US keyboard's rows: unshifted and shifted character in pairs, from the row's first scan
-// code on.
-struct KeyRow {
-  uint8_t first_scan;
-  std::string_view pairs;
-};
-constexpr KeyRow kKeyRows[] = {
-    {0x02, "1!2@3#4$5%6^7&8*9(0)-_=+"},
-    {0x10, "qQwWeErRtTyYuUiIoOpP[{]}"},
-    {0x1E, "aAsSdDfFgGhHjJkKlL;:'\"`~"},
-    {0x2B, "\\|"},
-    {0x2C, "zZxXcCvVbBnNmM,<.>/?"},
-};
-
-struct KeyPlace {
-  uint8_t scan = 0;  // 0: not on the main block
-  bool digit_row = false;
-  char unshifted = 0, shifted = 0;
-};
-
-KeyPlace place_of(char c) {
-  for (const KeyRow& row : kKeyRows) {
-    const size_t at = row.pairs.find(c);
-    if (at == std::string_view::npos) continue;
-    const size_t pair = at / 2;
-    return KeyPlace{static_cast<uint8_t>(row.first_scan + pair), row.first_scan == 0x02,
-                    row.pairs[pair * 2], row.pairs[pair * 2 + 1]};
-  }
-  if (c == ' ') return KeyPlace{0x39, false, ' ', ' '};
-  return KeyPlace{};
-}
-
-uint16_t extended(uint8_t scan) { return key_word(0, scan); }
-
-// Keys that have their own scan codes with Ctrl and Alt, and with Shift for the function keys.
-enum class Nav : uint8_t { home, up, page_up, left, right, end, down, page_down, insert, del };
-struct ExtendedScans {
-  uint8_t normal, shift, ctrl, alt;
-};
-constexpr ExtendedScans kNavScans[] = {
-    {0x47, 0x47, 0x77, 0x97}, {0x48, 0x48, 0x8D, 0x98}, {0x49, 0x49, 0x84, 0x99},
-    {0x4B, 0x4B, 0x73, 0x9B}, {0x4D, 0x4D, 0x74, 0x9D}, {0x4F, 0x4F, 0x75, 0x9F},
-    {0x50, 0x50, 0x91, 0xA0}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-    {0x53, 0x53, 0x93, 0xA3},
-};
-
-// Modifier bits as terminals number them (the parameter minus one).
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
-
-uint8_t pick(const ExtendedScans& s, int mods) {
-  if (mods & kAlt) return s.alt;
-  if (mods & kCtrl) return s.ctrl;
-  if (mods & kShift) return s.shift;
-  return s.normal;
-}
-
-uint16_t nav_key(Nav n, int mods) { return extended(pick(kNavScans[static_cast<int>(n)], mods)); }
-
-// Function key 1-12.
-uint16_t function_key(int number, int mods) {
-  ExtendedScans s{};
-  if (number <= 10) {
-    const auto i = static_cast<uint8_t>(number - 1);
-    s = {static_cast<uint8_t>(0x3B + i), static_cast<uint8_t>(0x54 + i),
-         static_cast<uint8_t>(0x5E + i), static_cast<uint8_t>(0x68 + i)};
-  } else {
-    const auto i = static_cast<uint8_t>(number - 11);
-    s = {static_cast<uint8_t>(0x85 + i), static_cast<uint8_t>(0x87 + i),
-         static_cast<uint8_t>(0x89 + i), static_cast<uint8_t>(0x8B + i)};
-  }
-  return extended(pick(s, mods));
-}
-
-uint16_t alt_char_key(char c) {
-  const KeyPlace p = place_of(c);
-  if (p.scan == 0x39) return key_word(0x20, 0x39);
-  if (p.scan == 0) return 0;
-  // Alt with the digit row has scan codes of its own, 78h (Alt-1) to 83h (Alt-=).
-  if (p.digit_row) return extended(static_cast<uint8_t>(p.scan + 0x76));
-  return extended(p.scan);
-}
-
-// Ctrl with a printable key, as the PC gives it; 0 where the PC gives nothing.
-uint16_t ctrl_char_key(char c) {
-  if (c >= 'a' && c <= 'z') return pc_char_key(static_cast<uint8_t>(c - 'a' + 1));
-  if (c >= 'A' && c <= 'Z') return pc_char_key(static_cast<uint8_t>(c - 'A' + 1));
-  switch (c) {
-    case '[': return key_word(0x1B, 0x1A);
-    case ']': return pc_char_key(0x1D);
-    case '\\': return pc_char_key(0x1C);
-    case '6': case '^': return pc_char_key(0x1E);
-    case '-': case '_': return pc_char_key(0x1F);
-    case '2': case '@': case ' ': return pc_char_key(0x00);
-    default: return 0;
-  }
-}
-
-// Special keys that keep their character with Shift but change with Ctrl and Alt.
-uint16_t enter_key(int mods) {
-  if (mods & kAlt) return extended(0x1C);
-  return (mods & kCtrl) ? key_word(0x0A, 0x1C) : key_word(0x0D, 0x1C);
-}
-uint16_t tab_key(int mods) {
-  if (mods & kAlt) return extended(0xA5);
-  if (mods & kCtrl) return extended(0x94);
-  return (mods & kShift) ? extended(0x0F) : key_word(0x09, 0x0F);
-}
-uint16_t backspace_key(int mods) {
-  if (mods & kAlt) return extended(0x0E);
-  return (mods & kCtrl) ? key_word(0x7F, 0x0E) : key_word(0x08, 0x0E);
-}
-uint16_t esc_key(int mods) { return (mods & kAlt) ? extended(0x01) : key_word(kEsc, 0x01); }
+// Modifiers as terminals number them (the parameter minus one) are the PC keyboard's bits.
+constexpr int kShift = kShiftHeld, kAlt = kAltHeld, kCtrl = kCtrlHeld;
 
 using Params = std::vector<std::vector<int>>;
 
@@ -163,12 +53,12 @@ Params parse_params(std::string_view text) {
 // Keys sent as "CSI number ~" (vt220, xterm, rxvt, the Linux console).
 uint16_t tilde_key(int number, int mods) {
   switch (number) {
-    case 1: case 7: return nav_key(Nav::home, mods);
-    case 2: return nav_key(Nav::insert, mods);
-    case 3: return nav_key(Nav::del, mods);
-    case 4: case 8: return nav_key(Nav::end, mods);
-    case 5: return nav_key(Nav::page_up, mods);
-    case 6: return nav_key(Nav::page_down, mods);
+    case 1: case 7: return special_key(Special::home, mods);
+    case 2: return special_key(Special::insert, mods);
+    case 3: return special_key(Special::del, mods);
+    case 4: case 8: return special_key(Special::end, mods);
+    case 5: return special_key(Special::page_up, mods);
+    case 6: return special_key(Special::page_down, mods);
     case 11: case 12: case 13: case 14: case 15: return function_key(number - 10, mods);
     case 17: case 18: case 19: case 20: case 21: return function_key(number - 11, mods);
     case 23: case 24: return function_key(number - 12, mods);
@@ -179,12 +69,12 @@ uint16_t tilde_key(int number, int mods) {
 // Keys named by their final letter in CSI and SS3 forms.
 uint16_t letter_key(char final_byte, int mods) {
   switch (final_byte) {
-    case 'A': return nav_key(Nav::up, mods);
-    case 'B': return nav_key(Nav::down, mods);
-    case 'C': return nav_key(Nav::right, mods);
-    case 'D': return nav_key(Nav::left, mods);
-    case 'H': return nav_key(Nav::home, mods);
-    case 'F': return nav_key(Nav::end, mods);
+    case 'A': return special_key(Special::up, mods);
+    case 'B': return special_key(Special::down, mods);
+    case 'C': return special_key(Special::right, mods);
+    case 'D': return special_key(Special::left, mods);
+    case 'H': return special_key(Special::home, mods);
+    case 'F': return special_key(Special::end, mods);
     case 'P': case 'Q': case 'R': case 'S': return function_key(final_byte - 'P' + 1, mods);
     default: return 0;
   }
@@ -196,25 +86,6 @@ constexpr int kKittyCapsLock = 57358, kKittyNumLock = 57360;
 constexpr int kKittyLeftShift = 57441, kKittyRightMeta = 57452;
 
 }  // namespace
-
-uint16_t pc_char_key(uint8_t ch) {
-  switch (ch) {
-    case 0x00: return extended(0x03);
-    case 0x08: case 0x7F: return key_word(0x08, 0x0E);
-    case 0x09: return key_word(0x09, 0x0F);
-    case 0x0A: return key_word(0x0A, 0x1C);
-    case 0x0D: return key_word(0x0D, 0x1C);
-    case kEsc: return key_word(kEsc, 0x01);
-    case 0x1C: return key_word(0x1C, 0x2B);
-    case 0x1D: return key_word(0x1D, 0x1B);
-    case 0x1E: return key_word(0x1E, 0x07);
-    case 0x1F: return key_word(0x1F, 0x0C);
-    default: break;
-  }
-  if (ch < 0x20) return key_word(ch, place_of(static_cast<char>('a' + ch - 1)).scan);
-  if (ch < 0x80) return key_word(ch, place_of(static_cast<char>(ch)).scan);
-  return key_word(ch, 0);
-}
 
 KeyDecoder::KeyDecoder(DecoderOptions options) : options_(options) {}
 
@@ -265,19 +136,19 @@ void KeyDecoder::key(uint16_t word) {
 
 void KeyDecoder::character(char32_t cp) {
   if (cp < 0x80) {
-    key(pc_char_key(static_cast<uint8_t>(cp)));
+    key(char_key(static_cast<uint8_t>(cp)));
     return;
   }
   // Code page 437 puts glyphs where the control characters are; a typed glyph must not
   // become a control key.
   const int byte = unicode_to_cp437(cp);
-  if (byte >= 0x80) key(key_word(static_cast<uint8_t>(byte), 0));
+  if (byte >= 0x80) key(char_key(static_cast<uint8_t>(byte)));
 }
 
 size_t KeyDecoder::decode_text(std::string_view in) {
   const auto lead = static_cast<uint8_t>(in[0]);
   if (lead < 0x80) {
-    key(pc_char_key(lead));
+    key(char_key(lead));
     return 1;
   }
   if (!options_.utf8) {
@@ -322,11 +193,11 @@ size_t KeyDecoder::decode_paste(std::string_view in) {
   const bool after_cr = paste_cr_;
   paste_cr_ = b == '\r';
   if (b == '\r' || (b == '\n' && !after_cr)) {
-    key(pc_char_key(0x0D));
+    key(keys::kEnter);
     return 1;
   }
   if (b == '\t') {
-    key(pc_char_key(0x09));
+    key(keys::kTab);
     return 1;
   }
   if (b < 0x20 || b == 0x7F) return 1;
@@ -348,7 +219,7 @@ size_t KeyDecoder::decode_escape(std::string_view in) {
   if (next == kEsc) {
     if (in.size() < 3) return 0;
     if (in[2] != '[' && in[2] != 'O') {
-      key(esc_key(0));
+      key(keys::kEsc);
       return 1;
     }
     // rxvt and PuTTY give Alt with a special key as an Esc before the key's own sequence.
@@ -358,13 +229,13 @@ size_t KeyDecoder::decode_escape(std::string_view in) {
     return used == 0 ? 0 : used + 1;
   }
   if (next >= 0x20 && next < 0x7F) {
-    key(alt_char_key(static_cast<char>(next)));
+    key(alt_key(static_cast<char>(next)));
     return 2;
   }
   switch (next) {
-    case 0x7F: case 0x08: key(backspace_key(kAlt)); return 2;
-    case 0x0D: key(enter_key(kAlt)); return 2;
-    case 0x09: key(tab_key(kAlt)); return 2;
+    case 0x7F: case 0x08: key(special_key(Special::backspace, kAlt)); return 2;
+    case 0x0D: key(special_key(Special::enter, kAlt)); return 2;
+    case 0x09: key(special_key(Special::tab, kAlt)); return 2;
     default: break;
   }
   return next < 0x80 ? 2 : 1;  // Alt with a control key gives nothing; with text, the text
@@ -382,15 +253,16 @@ size_t KeyDecoder::decode_ss3(std::string_view in) {
   const char c = in[at];
   const size_t used = at + 1;
   if (c >= 'a' && c <= 'd') {  // rxvt: Ctrl with the arrows
-    static constexpr Nav kArrows[] = {Nav::up, Nav::down, Nav::right, Nav::left};
-    key(nav_key(kArrows[c - 'a'], kCtrl | mods));
+    static constexpr Special kArrows[] = {Special::up, Special::down, Special::right,
+                                          Special::left};
+    key(special_key(kArrows[c - 'a'], kCtrl | mods));
   } else if (c == 'M') {
-    key(enter_key(mods));
+    key(special_key(Special::enter, mods));
   } else if (c >= 'p' && c <= 'y') {  // the keypad in application mode
-    key(pc_char_key(static_cast<uint8_t>('0' + (c - 'p'))));
+    key(char_key(static_cast<uint8_t>('0' + (c - 'p'))));
   } else if (c == 'j' || c == 'k' || c == 'l' || c == 'm' || c == 'n' || c == 'o' || c == 'X') {
     static constexpr std::string_view kFrom = "jklmnoX", kTo = "*+,-./=";
-    key(pc_char_key(static_cast<uint8_t>(kTo[kFrom.find(c)])));
+    key(char_key(static_cast<uint8_t>(kTo[kFrom.find(c)])));
   } else {
     key(letter_key(c, mods));
   }
@@ -487,10 +359,11 @@ void KeyDecoder::csi_final(char prefix, char final_byte, const Params& params) {
     case '^': key(tilde_key(param(params, 0, 0), kCtrl | mods)); return;
     case '@': key(tilde_key(param(params, 0, 0), kCtrl | kShift | mods)); return;
     case '$': key(tilde_key(param(params, 0, 0), kShift | mods)); return;
-    case 'Z': key(tab_key(kShift | mods)); return;
+    case 'Z': key(special_key(Special::tab, kShift | mods)); return;
     case 'a': case 'b': case 'c': case 'd': {  // rxvt: Shift with the arrows
-      static constexpr Nav kArrows[] = {Nav::up, Nav::down, Nav::right, Nav::left};
-      key(nav_key(kArrows[final_byte - 'a'], kShift | mods));
+      static constexpr Special kArrows[] = {Special::up, Special::down, Special::right,
+                                            Special::left};
+      key(special_key(kArrows[final_byte - 'a'], kShift | mods));
       return;
     }
     case 'O': {
@@ -533,37 +406,37 @@ void KeyDecoder::kitty_key(const Params& params) {
     return;
   }
   switch (code) {
-    case 13: case 57414: key(enter_key(mods)); return;
-    case 9: key(tab_key(mods)); return;
-    case 127: case 8: key(backspace_key(mods)); return;
-    case 27: key(esc_key(mods)); return;
+    case 13: case 57414: key(special_key(Special::enter, mods)); return;
+    case 9: key(special_key(Special::tab, mods)); return;
+    case 127: case 8: key(special_key(Special::backspace, mods)); return;
+    case 27: key(special_key(Special::esc, mods)); return;
     default: break;
   }
   if (code >= kKittyKeypadZero && code <= kKittyKeypadBegin) {
     static constexpr std::string_view kKeypadText = "0123456789./*-+\r=,";
     const int index = code - kKittyKeypadZero;
     if (index < static_cast<int>(kKeypadText.size())) {
-      key(pc_char_key(static_cast<uint8_t>(kKeypadText[index])));
+      key(char_key(static_cast<uint8_t>(kKeypadText[index])));
       return;
     }
-    static constexpr Nav kKeypadNav[] = {Nav::left, Nav::right,   Nav::up,   Nav::down,
-                                         Nav::page_up, Nav::page_down, Nav::home, Nav::end,
-                                         Nav::insert, Nav::del};
+    static constexpr Special kKeypadNav[] = {
+        Special::left,      Special::right, Special::up,  Special::down,   Special::page_up,
+        Special::page_down, Special::home,  Special::end, Special::insert, Special::del};
     const int nav = code - 57417;
-    if (nav >= 0 && nav < 10) key(nav_key(kKeypadNav[nav], mods));
+    if (nav >= 0 && nav < 10) key(special_key(kKeypadNav[nav], mods));
     return;
   }
   if (code >= 0x20 && code < 0x7F) {
     const char c = static_cast<char>(code);
     if (mods & kCtrl) {
-      key(ctrl_char_key(c));
+      key(ctrl_key(c));
     } else if (mods & kAlt) {
-      key(alt_char_key(c));
+      key(alt_key(c));
     } else if (mods & kShift) {
       const KeyPlace p = place_of(c);
-      key(pc_char_key(static_cast<uint8_t>(p.scan != 0 ? p.shifted : c)));
+      key(char_key(static_cast<uint8_t>(p.scan != 0 ? p.shifted : c)));
     } else {
-      key(pc_char_key(static_cast<uint8_t>(c)));
+      key(char_key(static_cast<uint8_t>(c)));
     }
     return;
   }
@@ -610,12 +483,12 @@ void KeyDecoder::mouse(int code, bool release_final, bool sgr) {
 void KeyDecoder::settle_timed_out(std::string_view in) {
   if (in_paste_) return;
   if (in.size() >= 2 && in[0] == static_cast<char>(kEsc) && in[1] == static_cast<char>(kEsc)) {
-    key(esc_key(0));
+    key(keys::kEsc);
     settle_timed_out(in.substr(1));
   } else if (in == "\x1b") {
-    key(esc_key(0));
+    key(keys::kEsc);
   } else if (in == "\x1b[" || in == "\x1bO") {
-    key(alt_char_key(in[1]));
+    key(alt_key(in[1]));
   }
 }
 

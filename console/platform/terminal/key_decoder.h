@@ -90,9 +90,6 @@ class KeyDecoder {
   std::vector<InputEvent> events_;
 };
 
-// The key word a PC keyboard gives for a character typed alone.
-uint16_t pc_char_key(uint8_t ch);
-
 // Mouse buttons as the mouse driver reports them (bit 0 left, bit 1 right, bit 2 middle).
 // A press shows until the next pass of the reader's loop (next_pass) even when its release
 // came in the same read, and a release that never arrived is cleared by a motion report

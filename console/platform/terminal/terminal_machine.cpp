@@ -1,11 +1,7 @@
 #include "console/platform/terminal/terminal_machine.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <linux/kd.h>
-#include <linux/keyboard.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,146 +9,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+
+#include "console/platform/terminal/terminal_signals.h"
 
 namespace kestro::platform::terminal {
 
 namespace {
 
-// Everything a signal handler needs to put the terminal back, prepared in advance so that the
-// handler only calls write and tcsetattr.
-struct RestoreState {
-  volatile sig_atomic_t active = 0;
-  int fd = -1;
-  termios saved{};
-  char reset[512] = {};
-  size_t reset_length = 0;
-  int wake_read = -1, wake_write = -1;
-  volatile sig_atomic_t stopped = 0;
-};
-RestoreState restore_state;
-
-// Every signal whose default action ends the program, apart from SIGPIPE (ignored) and
-// SIGKILL and SIGSTOP (no handler can run).
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGSEGV,   SIGBUS,
-                                 SIGFPE,  SIGILL,  SIGABRT, SIGSYS,  SIGTRAP,   SIGXCPU,
-                                 SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
-constexpr char kWakeResize = 'W', kWakeContinue = 'C';
 constexpr int kReplyWaitMs = 300;   // how long start-up waits for the terminal's answers
 constexpr int kDrainQuietMs = 40;   // late reports have stopped after this much silence
 constexpr int kDrainLongestMs = 250;
-
-bool restore_from_signal() {
-  if (!restore_state.active) return false;
-  restore_state.active = 0;
-  ssize_t ignored = write(restore_state.fd, restore_state.reset, restore_state.reset_length);
-  (void)ignored;
-  tcsetattr(restore_state.fd, TCSANOW, &restore_state.saved);
-  return true;
-}
-
-void wake(char why) {
-  if (restore_state.wake_write < 0) return;
-  ssize_t ignored = write(restore_state.wake_write, &why, 1);
-  (void)ignored;
-}
-
-void on_fatal_signal(int sig) {
-  const int saved_errno = errno;
-  // What the terminal sent and nobody read would land in the user's shell.
-  if (restore_from_signal()) tcflush(restore_state.fd, TCIFLUSH);
-  signal(sig, SIG_DFL);
-  raise(sig);
-  errno = saved_errno;
-}
-
-void on_resize(int) {
-  const int saved_errno = errno;
-  wake(kWakeResize);
-  errno = saved_errno;
-}
-
-// A stop from outside (Ctrl-Z is a key here): the user's shell gets its terminal back, and
-// the next wake-up takes it again.
-void on_stop(int) {
-  const int saved_errno = errno;
-  if (restore_state.active) {
-    restore_from_signal();
-    restore_state.stopped = 1;
-  }
-  raise(SIGSTOP);
-  errno = saved_errno;
-}
-
-void on_continue(int) {
-  const int saved_errno = errno;
-  wake(kWakeContinue);
-  errno = saved_errno;
-}
-
-void install_handler(int sig, void (*handler)(int), int flags = 0) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | flags;
-  sigaction(sig, &action, nullptr);
-}
-
-// A stack of its own for the fatal signals, so that a program that ran out of stack still puts
-// the terminal back.
-alignas(16) char signal_stack[64 * 1024];
-
-void install_signal_handlers() {
-  if (restore_state.wake_read < 0) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-      restore_state.wake_read = fds[0];
-      restore_state.wake_write = fds[1];
-    }
-  }
-  stack_t stack{};
-  stack.ss_sp = signal_stack;
-  stack.ss_size = sizeof signal_stack;
-  const bool own_stack = sigaltstack(&stack, nullptr) == 0;
-  for (int sig : kFatalSignals) install_handler(sig, on_fatal_signal, own_stack ? SA_ONSTACK : 0);
-  install_handler(SIGWINCH, on_resize);
-  install_handler(SIGTSTP, on_stop);
-  install_handler(SIGCONT, on_continue);
-  signal(SIGPIPE, SIG_IGN);
-}
-
-bool env_set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-
-bool env_is(const char* name, const char* wanted) {
-  const char* value = std::getenv(name);
-  return value != nullptr && std::strcmp(value, wanted) == 0;
-}
+constexpr uint8_t kNumLockBit = 0x20;
 
 int64_t ms_to_next_second() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return 1000 - now.tv_nsec / 1'000'000;
-}
-
-int esc_timeout_from_environment() {
-  const char* value = std::getenv("ESCDELAY");
-  if (value == nullptr || value[0] == '\0') return 100;
-  char* end = nullptr;
-  const long ms = std::strtol(value, &end, 10);
-  if (*end != '\0' || ms < 1) return 100;
-  return ms > 5000 ? 5000 : static_cast<int>(ms);
-}
-
-GlyphSet glyphs_of_locale() {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr) return GlyphSet::ascii;
-  if (std::strcmp(codeset, "UTF-8") == 0) return GlyphSet::utf8;
-  if (std::strncmp(codeset, "ISO-8859-1", 10) == 0) return GlyphSet::latin1;
-  return GlyphSet::ascii;
 }
 
 }  // namespace
@@ -175,9 +48,10 @@ ReadWait read_wait(int64_t now_ms, int64_t until_ms, int64_t settle_ms) {
 
 // Terminals send UTF-8 unless the locale names another encoding of their text; a plain ASCII
 // locale (C, POSIX) says nothing about the terminal.
-TerminalMachine::TerminalMachine()
-    : decoder_(DecoderOptions{esc_timeout_from_environment(), glyphs_of_locale() != GlyphSet::latin1}) {
-  caps_.glyphs = glyphs_of_locale();
+TerminalMachine::TerminalMachine(const TerminalOptions& options)
+    : options_(options),
+      decoder_(DecoderOptions{options.esc_timeout_ms, options.glyphs != GlyphSet::latin1}) {
+  caps_.glyphs = options.glyphs;
   if (!take_terminal()) return;
   if (caps_.colours == ColourDepth::monochrome) set_video_mode(kMonoMode);
 }
@@ -188,10 +62,7 @@ TerminalMachine::~TerminalMachine() {
 }
 
 bool TerminalMachine::take_terminal() {
-  const char* term = std::getenv("TERM");
-  if (!isatty(STDOUT_FILENO) || term == nullptr || term[0] == '\0' || std::strcmp(term, "dumb") == 0) {
-    return false;
-  }
+  if (!isatty(STDOUT_FILENO) || !options_.names_a_terminal()) return false;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return false;
@@ -200,17 +71,13 @@ bool TerminalMachine::take_terminal() {
     return false;
   }
   fd_ = fd;
-  if (!probe_terminal_caps(term, fd_, caps_)) caps_.colours = ColourDepth::sixteen;
-  if (env_set("COLORTERM") && caps_.colours != ColourDepth::sixteen) caps_.colours = ColourDepth::sixteen;
-  if (env_set("NO_COLOR")) caps_.colours = ColourDepth::monochrome;
-  caps_.bright_backgrounds = env_is("KESTRO_BLINK", "0");
-  int keyboard_type = 0;
-  caps_.linux_console = ioctl(fd_, KDGKBTYPE, &keyboard_type) == 0;
-  // GNU screen (STY names its session) holds back a lone Esc for as long as mouse reporting is
-  // on, waiting for the rest of a mouse report: there the Esc key matters more than the
-  // buttons, unless KESTRO_MOUSE=1 asks for them.
-  const bool mouse_wanted = env_set("STY") ? env_is("KESTRO_MOUSE", "1") : !env_is("KESTRO_MOUSE", "0");
-  mouse_on_ = caps_.mouse && mouse_wanted;
+  if (!probe_terminal_caps(options_.term.c_str(), fd_, caps_) || options_.colour_terminal) {
+    caps_.colours = ColourDepth::sixteen;
+  }
+  if (options_.no_colour) caps_.colours = ColourDepth::monochrome;
+  caps_.bright_backgrounds = options_.bright_backgrounds;
+  caps_.linux_console = is_linux_console(fd_);
+  mouse_on_ = caps_.mouse && options_.mouse;
   install_signal_handlers();
   read_size();
   enter_modes();
@@ -220,22 +87,17 @@ bool TerminalMachine::take_terminal() {
 }
 
 void TerminalMachine::prepare_reset() {
-  std::string reset;
-  if (kitty_) reset += "\x1b[<u";
-  if (mouse_on_) reset += "\x1b[?1006l\x1b[?1015l\x1b[?1002l\x1b[?1000l\x1b[?1004l";
-  reset += "\x1b[?2004l";
-  if (sync_) reset += "\x1b[?2026l";
-  if (caps_.line_drawing) reset += caps_.exit_line_drawing;
-  reset += "\x1b[0m";
-  reset += caps_.cursor_default;
-  reset += "\x1b[?7h\x1b[?25h";
-  if (!caps_.linux_console) reset += "\x1b[?1036r\x1b[?1049l";
-  restore_state.active = 0;
-  restore_state.fd = fd_;
-  restore_state.saved = saved_;
-  restore_state.reset_length = std::min(reset.size(), sizeof restore_state.reset);
-  std::memcpy(restore_state.reset, reset.data(), restore_state.reset_length);
-  restore_state.active = active_ ? 1 : 0;
+  reset_.clear();
+  if (kitty_) reset_ += "\x1b[<u";
+  if (mouse_on_) reset_ += "\x1b[?1006l\x1b[?1015l\x1b[?1002l\x1b[?1000l\x1b[?1004l";
+  reset_ += "\x1b[?2004l";
+  if (sync_) reset_ += "\x1b[?2026l";
+  if (caps_.line_drawing) reset_ += caps_.exit_line_drawing;
+  reset_ += "\x1b[0m";
+  reset_ += caps_.cursor_default;
+  reset_ += "\x1b[?7h\x1b[?25h";
+  if (!caps_.linux_console) reset_ += "\x1b[?1036r\x1b[?1049l";
+  arm_restore(fd_, saved_, reset_, active_);
 }
 
 void TerminalMachine::enter_modes() {
@@ -304,17 +166,9 @@ void TerminalMachine::write_all(const std::string& bytes) {
 }
 
 void TerminalMachine::handle_wakeups() {
-  char why[32];
-  ssize_t n = 0;
-  bool resized = false, continued = false;
-  while ((n = read(restore_state.wake_read, why, sizeof why)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
-      resized |= why[i] == kWakeResize;
-      continued |= why[i] == kWakeContinue;
-    }
-  }
-  if (continued && restore_state.stopped && active_) {
-    restore_state.stopped = 0;
+  const Wakeups w = take_wakeups();
+  bool resized = w.resized;
+  if (w.continued && active_ && take_stopped()) {
     enter_modes();
     resized = true;
   }
@@ -357,10 +211,7 @@ bool TerminalMachine::apply_events() {
         break;
       case InputEvent::Type::flags:
         flags_reported_ = true;
-        set_bios_byte(kShiftFlags, static_cast<uint8_t>((bios_byte(kShiftFlags) & 0x80) | e.flags.shift));
-        set_bios_byte(kShiftFlags2, static_cast<uint8_t>((bios_byte(kShiftFlags2) & ~0x03) | e.flags.held));
-        set_bios_byte(kKeyboardFlags3,
-                      static_cast<uint8_t>((bios_byte(kKeyboardFlags3) & ~0x0C) | e.flags.right));
+        store_flags(e.flags);
         break;
       case InputEvent::Type::kitty_reply: kitty_ = true; break;
       case InputEvent::Type::sync_reply: sync_ = e.value == 1; break;
@@ -379,44 +230,24 @@ bool TerminalMachine::release_held_keys() {
   return stored;
 }
 
-// The Linux console tells the shift and lock state through its keyboard ioctls, and takes a
-// Num Lock change that the program made in the flag byte.
-void TerminalMachine::console_flags() {
+// The flag bytes as the terminal reports them; the Insert bit stays the program's.
+void TerminalMachine::store_flags(const KeyboardFlags& f) {
+  set_bios_byte(kShiftFlags, static_cast<uint8_t>((bios_byte(kShiftFlags) & 0x80) | f.shift));
+  set_bios_byte(kShiftFlags2, static_cast<uint8_t>((bios_byte(kShiftFlags2) & ~0x03) | f.held));
+  set_bios_byte(kKeyboardFlags3,
+                static_cast<uint8_t>((bios_byte(kKeyboardFlags3) & ~0x0C) | f.right));
+}
+
+// The Linux console tells the shift and lock state through its keyboard ioctls; another terminal
+// only where it reports them, and without a report the flags stay 0 rather than show a state
+// nobody measured.
+void TerminalMachine::update_flags() {
   if (!caps_.linux_console) {
-    if (!flags_reported_) {
-      // No report: the flags stay 0 rather than show a state nobody measured.
-      set_bios_byte(kShiftFlags, static_cast<uint8_t>(bios_byte(kShiftFlags) & 0x80));
-      set_bios_byte(kShiftFlags2, static_cast<uint8_t>(bios_byte(kShiftFlags2) & ~0x03));
-      set_bios_byte(kKeyboardFlags3, static_cast<uint8_t>(bios_byte(kKeyboardFlags3) & ~0x0C));
-    }
+    if (!flags_reported_) store_flags(KeyboardFlags{});
     return;
   }
-  unsigned char leds = 0;
-  if (ioctl(fd_, KDGKBLED, &leds) != 0) return;
-  const uint8_t wanted_num = bios_byte(kShiftFlags) & 0x20;
-  if (wanted_num != console_num_lock_) {
-    leds = static_cast<unsigned char>(wanted_num ? (leds | LED_NUM) : (leds & ~LED_NUM));
-    ioctl(fd_, KDSKBLED, static_cast<unsigned long>(leds & 0x07));
-  }
-  char state[1] = {6};  // TIOCLINUX subcode 6: the shift state
-  uint8_t shift = 0;
-  if (ioctl(fd_, TIOCLINUX, state) == 0) shift = static_cast<uint8_t>(state[0]);
-  const bool left_shift = (shift & (1 << KG_SHIFTL)) || ((shift & (1 << KG_SHIFT)) && !(shift & (1 << KG_SHIFTR)));
-  const bool right_shift = (shift & (1 << KG_SHIFTR)) != 0;
-  const bool left_ctrl = (shift & (1 << KG_CTRLL)) || ((shift & (1 << KG_CTRL)) && !(shift & (1 << KG_CTRLR)));
-  const bool right_ctrl = (shift & (1 << KG_CTRLR)) != 0;
-  const bool left_alt = (shift & (1 << KG_ALT)) != 0;
-  const bool right_alt = (shift & (1 << KG_ALTGR)) != 0;
-  const auto flags = static_cast<uint8_t>(
-      (bios_byte(kShiftFlags) & 0x80) | ((leds & LED_CAP) ? 0x40 : 0) | ((leds & LED_NUM) ? 0x20 : 0) |
-      ((leds & LED_SCR) ? 0x10 : 0) | ((left_alt || right_alt) ? 0x08 : 0) |
-      ((left_ctrl || right_ctrl) ? 0x04 : 0) | (left_shift ? 0x02 : 0) | (right_shift ? 0x01 : 0));
-  console_num_lock_ = flags & 0x20;
-  set_bios_byte(kShiftFlags, flags);
-  set_bios_byte(kShiftFlags2, static_cast<uint8_t>((bios_byte(kShiftFlags2) & ~0x03) |
-                                                   (left_ctrl ? 0x01 : 0) | (left_alt ? 0x02 : 0)));
-  set_bios_byte(kKeyboardFlags3, static_cast<uint8_t>((bios_byte(kKeyboardFlags3) & ~0x0C) |
-                                                      (right_ctrl ? 0x04 : 0) | (right_alt ? 0x08 : 0)));
+  KeyboardFlags f;
+  if (console_keyboard_.read(fd_, bios_byte(kShiftFlags) & kNumLockBit, f)) store_flags(f);
 }
 
 bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
@@ -424,7 +255,7 @@ bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
   for (;;) {
     ReadWait wait = read_wait(monotonic_ms(), until_ms, decoder_.deadline());
     if (stored) wait.timeout_ms = 0;  // held keys are there to be read: only take what else has come
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {restore_state.wake_read, POLLIN, 0}};
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, wait.timeout_ms);
     bool got_input = false;
     if (ready > 0 && (fds[1].revents & POLLIN)) handle_wakeups();
@@ -437,7 +268,7 @@ bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // The terminal hung up and nothing can reach the user any more.
         terminal_gone_ = true;
-        restore_state.active = 0;
+        disarm_restore();
         active_ = false;
         std::_Exit(1);
       }
@@ -449,7 +280,7 @@ bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
     if (stored || (any_input && got_input) || (mouse_moved_ && until_ms >= 0)) break;
     if (read_wait(now, until_ms, decoder_.deadline()).over) break;
   }
-  console_flags();
+  update_flags();
   return stored;
 }
 
@@ -522,19 +353,14 @@ void TerminalMachine::drain_input() {
 void TerminalMachine::put_back() {
   if (!active_) return;
   active_ = false;
-  sigset_t block, previous;
-  sigemptyset(&block);
-  for (int sig : kFatalSignals) sigaddset(&block, sig);
-  sigaddset(&block, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &block, &previous);
-  restore_state.active = 0;
-  write_all(std::string(restore_state.reset, restore_state.reset_length));
+  const RestoreSignalsHeld held;
+  disarm_restore();
+  write_all(reset_);
   if (!terminal_gone_) drain_input();
   tcsetattr(fd_, TCSADRAIN, &saved_);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void TerminalMachine::exit_program(uint8_t code) {
+void TerminalMachine::leave_program(uint8_t code) {
   present();
   // Once the terminal is put back its keys send signals again: one that comes before the
   // command interpreter has taken over waits for it, rather than ending the program.
@@ -547,7 +373,7 @@ void TerminalMachine::exit_program(uint8_t code) {
   uint16_t word = 0;
   while (take_key(word)) typed += static_cast<char>(word & 0xFF);
   std::fflush(stdout);
-  if (hand_over_ != nullptr && typed.size() > 1 && typed.back() == '\r') {
+  if (hand_over_ != nullptr && typed.size() > 1 && typed.back() == keys::kEnter.character) {
     typed.pop_back();
     hand_over_(typed, code);
   }

@@ -4,8 +4,8 @@
 // its modes and switches to raw input (Ctrl-C, Ctrl-Z and Ctrl-\ are keys), the alternate
 // screen, mouse reporting and bracketed paste; put_back restores all of it, is safe to call
 // twice, and a signal handler does the same from prepared bytes on SIGTERM, SIGHUP, SIGQUIT,
-// SIGINT and crashes. Without a terminal (standard output not a terminal, TERM unset or "dumb")
-// it reports no adapter and writes its messages to standard output.
+// SIGINT and crashes (terminal_signals.h). Without a terminal (standard output not a terminal,
+// TERM unset or "dumb") it reports no adapter and writes its messages to standard output.
 #pragma once
 
 #include <termios.h>
@@ -17,7 +17,9 @@
 #include "console/platform/machine.h"
 #include "console/platform/terminal/frame_writer.h"
 #include "console/platform/terminal/key_decoder.h"
+#include "console/platform/terminal/linux_console.h"
 #include "console/platform/terminal/terminal_caps.h"
+#include "console/platform/terminal/terminal_options.h"
 
 namespace kestro::platform::terminal {
 
@@ -27,7 +29,7 @@ using HandOver = void (*)(const std::string& typed_line, uint8_t exit_code);
 
 class TerminalMachine final : public Machine {
  public:
-  TerminalMachine();
+  explicit TerminalMachine(const TerminalOptions& options = read_terminal_options());
   ~TerminalMachine() override;
 
   bool has_terminal() const { return fd_ >= 0; }
@@ -43,8 +45,10 @@ class TerminalMachine final : public Machine {
   Adapter detect_adapter() override;
   void bell() override;
   void print(const std::string& text) override;
-  [[noreturn]] void exit_program(uint8_t code) override;
   void present() override;
+
+ protected:
+  void leave_program(uint8_t code) override;
 
  private:
   bool take_terminal();
@@ -57,15 +61,18 @@ class TerminalMachine final : public Machine {
   bool release_held_keys();
   void handle_wakeups();
   void read_size();
-  void console_flags();
+  void store_flags(const KeyboardFlags& flags);
+  void update_flags();
   void write_all(const std::string& bytes);
   void drain_input();
 
+  TerminalOptions options_;
   int fd_ = -1;
   bool active_ = false;
   bool terminal_gone_ = false;
   termios saved_{};
   termios raw_{};
+  std::string reset_;  // the bytes that put the terminal back
   TerminalCaps caps_;
   std::unique_ptr<FrameWriter> writer_;
   KeyDecoder decoder_;
@@ -79,7 +86,7 @@ class TerminalMachine final : public Machine {
   bool replied_ = false;
   bool sync_ = false;
   bool flags_reported_ = false;  // the terminal reports shift and lock states
-  uint8_t console_num_lock_ = 0;
+  ConsoleKeyboard console_keyboard_;
   int rows_ = kRows, columns_ = kColumns;
   bool small_shown_ = false;
   HandOver hand_over_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/platform/command_interpreter.h"
 #include "console/platform/dos_files.h"
@@ -11,16 +12,16 @@
 #include "shell/shell.h"
 #include "shell/variant.h"
 
-namespace kestro::platform::terminal {
+namespace kestro::shell {
 
-[[noreturn]] inline void run_program(const shell::Variant& variant, int argc, char** argv) {
+[[noreturn]] inline void run_on_terminal(const Variant& variant, int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  shell::set_variant(variant);
-  configure_drives_from_environment();
+  set_variant(variant);
+  platform::configure_drives_from_environment();
   // Static, so that a plain exit still puts the terminal back through the destructor.
-  static TerminalMachine machine;
-  bind_machine(machine);
-  machine.set_hand_over(run_command_interpreter);
+  static platform::terminal::TerminalMachine machine;
+  platform::bind_machine(machine);
+  machine.set_hand_over(platform::run_command_interpreter);
   // A program without adapter detection cannot report a missing screen itself.
   if (!variant.detects_adapter && !machine.has_terminal()) {
     std::fprintf(stderr,
@@ -28,7 +29,7 @@ namespace kestro::platform::terminal {
                  variant.program_name);
     std::exit(1);
   }
-  shell::shell_main(argc, argv);
+  shell_main(argc, argv);
 }
 
-}  // namespace kestro::platform::terminal
+}  // namespace kestro::shell

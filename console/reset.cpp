@@ -1,0 +1,14 @@
+#include "console/reset.h"
+
+#include "console/tree_search.h"
+#include "console/video.h"
+
+namespace kestro::console {
+
+void reset_toolkit() {
+  video = VideoContext{};
+  tk_status = 0;
+  tree_count = 0;
+}
+
+}  // namespace kestro::console

@@ -1,0 +1,14 @@
+#include "menu/reset.h"
+
+#include "menu/menu_model.h"
+#include "menu/runner.h"
+
+namespace kestro::menu {
+
+void reset_menu() {
+  reset_menu_model();
+  reset_runner();
+  hand_off_typing = HandOffTyping::into_bios_data_area;
+}
+
+}  // namespace kestro::menu
