@@ -35,7 +35,3 @@ inline constexpr const char* kColours = "1A\n";
 
 }  // namespace kestro::testing
 
-// For the tests that still name the menu file's name as the shell's.
-namespace kestro::shell {
-using menu::menu_file_name;
-}  // namespace kestro::shell

@@ -36,7 +36,8 @@ TEST_P(RunFromMenu, ChainLineBringsTheOtherMenuUpOnPage1) {
   m().key(keys::kPgDn).key(keys::kEnter).idle();
   EXPECT_EQ(run(), std::nullopt);
   EXPECT_EQ(shell::shell_state.current_page, 0);
-  EXPECT_NE(m().screen_text().find("Only choice"), std::string::npos);
+  EXPECT_EQ(m().region_text(20, 8, 11, 1), "Only choice");
+  EXPECT_EQ(m().region_text(56, 19, 11, 1), "Page 1 of 1");
 }
 
 TEST_P(RunFromMenu, WrongPasswordAndEscInAPickListReturnToPage1WithNothingRun) {
@@ -47,7 +48,8 @@ TEST_P(RunFromMenu, WrongPasswordAndEscInAPickListReturnToPage1WithNothingRun) {
   EXPECT_EQ(run(), std::nullopt);
   EXPECT_EQ(read_file("kt.bat"), "");
   EXPECT_EQ(shell::shell_state.current_page, 0);
-  EXPECT_NE(m().screen_text().find("Stay"), std::string::npos);
+  EXPECT_EQ(m().region_text(12, 8, 12, 1), "[A] --> Stay");
+  EXPECT_EQ(m().region_text(56, 19, 11, 1), "Page 1 of 2");
 }
 
 TEST_P(RunFromMenu, ChainToAMissingFileEndsWithTheLoadersMessage) {
@@ -55,7 +57,7 @@ TEST_P(RunFromMenu, ChainToAMissingFileEndsWithTheLoadersMessage) {
   menu(kMenu);
   m().key(keys::kPgDn).key(keys::kEnter);
   EXPECT_EQ(run(), 1);
-  EXPECT_NE(m().printed().find("Unable to Read second.mnu"), std::string::npos);
+  EXPECT_EQ(m().printed(), "\n\n\n\a\aKestro: Unable to Read second.mnu\n\n\n");
 }
 
 KESTRO_BOTH_PROGRAMS(RunFromMenu);

@@ -15,7 +15,8 @@
 namespace kestro::testing {
 namespace {
 
-using platform::key_word;
+using platform::char_key;
+using platform::keys::kEnter;
 
 struct BodyCase {
   const char* name;
@@ -88,7 +89,7 @@ TEST_F(RunnerTest, PickedAnswerGoesInAsItStandsAndTypedPlainAnswerUnquoted) {
 TEST_F(RunnerTest, ChainLineSwitchesTheMenuFileAndClosesIt) {
   load("~M\n:A\n>Other.MNU\n!\n");
   EXPECT_EQ(menu::run_choice(0, 0), 1);
-  EXPECT_STREQ(shell::menu_file_name, "Other.MNU");
+  EXPECT_STREQ(menu::menu_file_name, "Other.MNU");
   EXPECT_EQ(menu::menu_file, nullptr);
 }
 
@@ -96,7 +97,7 @@ TEST_F(RunnerTest, ChainNameLongerThanTheMenuFileNameIsCut) {
   const std::string name(70, 'n');
   load("~M\n:A\n>" + name + "\n!\n");
   EXPECT_EQ(menu::run_choice(0, 0), 1);
-  EXPECT_EQ(std::string(shell::menu_file_name), name.substr(0, 50));
+  EXPECT_EQ(std::string(menu::menu_file_name), name.substr(0, 50));
 }
 
 TEST_F(RunnerTest, BatchLinesGoIntoKtBatWholeHoweverLong) {
@@ -175,8 +176,7 @@ TEST_P(HandOff, LeavesExactlyKTEnterInTheKeyboardBufferAndEndsWithCode0) {
   }
   EXPECT_EQ(m().char_at(1, 1), ' ');  // the mode was set again: screen cleared
   EXPECT_TRUE(m().cursor_visible());
-  const std::vector<uint16_t> expected = {key_word('K', 0x25), key_word('T', 0x14),
-                                          key_word(0x0D, 0x1C)};
+  const std::vector<uint16_t> expected = {char_key('K'), char_key('T'), kEnter};
   EXPECT_EQ(waiting_keys(m()), expected);
 }
 
@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, HandOff,
 TEST_F(RunnerTest, KestroWritesTheBiosDataAreaDirectly) {
   m().type_ahead("abcdefghij");
   EXPECT_THROW(menu::hand_off(), platform::ProgramExit);
-  EXPECT_EQ(m().bios_word(0x1E), key_word('K', 0x25));
-  EXPECT_EQ(m().bios_word(0x20), key_word('T', 0x14));
-  EXPECT_EQ(m().bios_word(0x22), key_word(0x0D, 0x1C));
+  EXPECT_EQ(m().bios_word(0x1E), char_key('K'));
+  EXPECT_EQ(m().bios_word(0x20), char_key('T'));
+  EXPECT_EQ(m().bios_word(0x22), kEnter);
   EXPECT_EQ(m().bios_word(0x1C), 0x24);
   EXPECT_EQ(m().bios_byte(0x1A), 0x1E);
 }
@@ -203,7 +203,7 @@ TEST_F(RunnerTest, Kestro2StoresTheKeysThroughTheKeyboardServiceAfterAFlush) {
   // The keys follow on from where the flush left the head, not from the start of the buffer.
   EXPECT_NE(m().bios_word(0x1A), 0x1E);
   EXPECT_NE(head_before, m().bios_word(0x1A));
-  EXPECT_EQ(m().bios_word(static_cast<uint8_t>(m().bios_word(0x1A))), key_word('K', 0x25));
+  EXPECT_EQ(m().bios_word(static_cast<uint8_t>(m().bios_word(0x1A))), char_key('K'));
 }
 
 }  // namespace

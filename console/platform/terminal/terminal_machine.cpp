@@ -362,12 +362,7 @@ void TerminalMachine::put_back() {
 
 void TerminalMachine::leave_program(uint8_t code) {
   present();
-  // Once the terminal is put back its keys send signals again: one that comes before the
-  // command interpreter has taken over waits for it, rather than ending the program.
-  sigset_t keys;
-  sigemptyset(&keys);
-  for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) sigaddset(&keys, sig);
-  sigprocmask(SIG_BLOCK, &keys, nullptr);
+  hold_keyboard_signals();
   put_back();
   std::string typed;
   uint16_t word = 0;

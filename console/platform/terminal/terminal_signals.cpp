@@ -143,6 +143,13 @@ bool take_stopped() {
   return true;
 }
 
+void hold_keyboard_signals() {
+  sigset_t keys;
+  sigemptyset(&keys);
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) sigaddset(&keys, sig);
+  sigprocmask(SIG_BLOCK, &keys, nullptr);
+}
+
 RestoreSignalsHeld::RestoreSignalsHeld() {
   sigset_t block;
   sigemptyset(&block);

@@ -32,6 +32,10 @@ Wakeups take_wakeups();
 // True once after a stop gave the terminal back: whoever takes it again calls this.
 bool take_stopped();
 
+// From now on Ctrl-C, Ctrl-\ and Ctrl-Z, once the terminal sends them again, wait for whoever
+// the program hands over to, rather than end the program before it has.
+void hold_keyboard_signals();
+
 // Holds off every signal that would put the terminal back (and SIGTSTP) while the program does
 // so itself.
 class RestoreSignalsHeld {
