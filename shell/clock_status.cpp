@@ -6,7 +6,7 @@
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
-#include "shell/drawing.h"
+#include "console/twin_drawing.h"
 
 namespace kestro::shell {
 
@@ -64,7 +64,7 @@ void draw_clock() {
   console::pad_left(hour, '0', 2);
   console::overlay_string(text, hour, 11);
   console::remove_char(text, '\n');
-  text_out(text, 10, kStatusRow, colour_slot(7));
+  console::text_out(text, 10, kStatusRow, colour_slot(7));
 }
 
 void draw_status_line() {

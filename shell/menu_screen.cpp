@@ -6,7 +6,7 @@
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
-#include "shell/drawing.h"
+#include "console/twin_drawing.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 
@@ -34,7 +34,7 @@ void paint_bar(uint8_t attr, bool direct) {
   if (direct) {
     console::attr_run(20, shell_state.highlight_row, width, attr);
   } else {
-    run_out(20, shell_state.highlight_row, width, attr);
+    console::run_out(20, shell_state.highlight_row, width, attr);
   }
 }
 
@@ -56,7 +56,7 @@ void draw_frame() {
   console::clear_screen(console::video.video_page, base);
   console::attr_column(75, 6, 15, kShadow);
   console::attr_column(74, 6, 15, kShadow);
-  run_out(10, 21, 66, kShadow);
+  console::run_out(10, 21, 66, kShadow);
   console::draw_box('D', 'D', 7, 4, 67, 17, base);
   console::draw_box('D', 'D', 1, 1, 80, 25, base);
   console::draw_hline('D', 1, 23, 80);
@@ -67,7 +67,7 @@ void draw_frame() {
 }
 
 void draw_title(int page) {
-  centred_out(menu_model.page_title[page], 9, 5, 63, colour_slot(3), colour_slot(3));
+  console::centred_out(menu_model.page_title[page], 9, 5, 63, colour_slot(3), colour_slot(3));
 }
 
 int8_t draw_choice_list(int page) {
@@ -78,9 +78,9 @@ int8_t draw_choice_list(int page) {
     const char* title = menu_model.choice_title[page][q];
     if (is_empty_slot(title)) break;
     const auto row = static_cast<uint8_t>(kFirstChoiceRow + q);
-    text_out(title, 20, row, colour_slot(2));
+    console::text_out(title, 20, row, colour_slot(2));
     const char label[] = {'[', label_char, ']', ' ', '-', '-', '>', '\0'};
-    text_out(label, 12, row, colour_slot(4));
+    console::text_out(label, 12, row, colour_slot(4));
     ++label_char;
   }
   return static_cast<int8_t>(q - 1);
@@ -97,14 +97,14 @@ void draw_page_line(int n) {
   const char count_digit[] = {static_cast<char>('0' + pages), '\0'};
   console::overlay_string(text, page_digit, 5);
   console::overlay_string(text, count_digit, 10);
-  text_out(text, 56, 19, colour_slot(9));
+  console::text_out(text, 56, 19, colour_slot(9));
 }
 
 void highlight_on() { paint_bar(colour_slot(6), false); }
 void highlight_off() { paint_bar(colour_slot(2), false); }
 
 void draw_description() {
-  centred_out(menu_model.choice_description[shell_state.current_page][shell_state.current_choice],
+  console::centred_out(menu_model.choice_description[shell_state.current_page][shell_state.current_choice],
               2, 24, 78, colour_slot(1), colour_slot(5));
 }
 

@@ -4,11 +4,17 @@
 
 #include <cstdint>
 
-namespace kestro::shell {
+namespace kestro::console {
+
+// Set from the program's variant: true where the BIOS twins draw.
+extern bool bios_twins;
 
 void text_out(const char* str, uint8_t col, uint8_t row, uint8_t attr);
 void run_out(uint8_t col, uint8_t row, uint8_t count, uint8_t attr);
 void centred_out(const char* str, uint8_t col, uint8_t row, uint8_t width, uint8_t pad_attr,
                  uint8_t text_attr);
+void save_region_out(uint8_t* buf, uint8_t col, uint8_t row, uint8_t width, uint8_t height);
+void restore_region_out(const uint8_t* buf, uint8_t col, uint8_t row, uint8_t width,
+                        uint8_t height);
 
-}  // namespace kestro::shell
+}  // namespace kestro::console
