@@ -17,6 +17,11 @@ uint8_t poll_key() {
   return platform::machine().dos_read_char(ch, platform::KeyWait::poll) ? ch : kNoKey;
 }
 
+uint8_t poll_key_at_once() {
+  uint8_t ch = 0;
+  return platform::machine().dos_read_char(ch, platform::KeyWait::none) ? ch : kNoKey;
+}
+
 uint8_t flush_get_key() { return platform::machine().dos_flush_wait_char(); }
 
 void flush_keys() {

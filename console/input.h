@@ -10,6 +10,10 @@ namespace kestro::console {
 inline constexpr uint8_t kNoKey = 0xFF;
 
 uint8_t poll_key();
+// poll_key without the platform's wait for input: a key only if one has come already. The first
+// pass after the menu is drawn uses it, so that the clock and the schedule of the current second
+// come with the first frame.
+uint8_t poll_key_at_once();
 uint8_t flush_get_key();
 void flush_keys();
 void numlock_on();

@@ -126,7 +126,8 @@ void check(const Case& c) {
   // Only an answer that names a marker can make one.
   if (c.answer.find("INJECTED") == std::string::npos) return;
   const std::string script =
-      kestro::platform::translate_batch(kt, kestro::platform::drive_table(), "/usr/bin:/bin", c.closed);
+      kestro::platform::translate_batch(kt, kestro::platform::drive_table(), "/usr/bin:/bin",
+                                        kestro::platform::BatchRun{c.closed, ""});
   const std::string path = kestro::fuzzing::scratch_folder() + "/kt.sh";
   for (const char* shell : {"/bin/sh", "/bin/bash"}) {
     kestro::fuzzing::empty_scratch_folder();

@@ -86,11 +86,13 @@ int8_t read_pages(platform::DosFile* file, const char* default_description) {
   int pages = 0;   // page slots filled
   int choices = 0; // choice lines on the latest page, at most 9 counted
   int latest = 0;  // the choice that description and schedule lines belong to
+  int page_lines = 0;
   while (next_line(file, line)) {
     const char kind = line[0];
     if (kind == '~') {
       if (pages > 0 && choices == 0) drop_empty_page(--pages, default_description);
       if (pages > 8) break;
+      page_line_of[pages] = page_lines++;
       console::copy_substring(line, menu_model.page_title[pages], 1, kPageTitleMax);
       ++pages;
       choices = 0;

@@ -12,6 +12,7 @@ constexpr char kDefaultMenuFileName[] = "KeStRo.Mnu";
 MenuModel menu_model;
 platform::DosFile* menu_file = nullptr;
 char menu_file_name[kMenuFileNameSize] = "KeStRo.Mnu";
+int page_line_of[kMaxPages] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 int8_t last_page = 0;
 
 void set_menu_file_name(const char* name) {
@@ -30,6 +31,7 @@ void reset_menu_model() {
   std::memset(&menu_model, 0, sizeof menu_model);
   std::strcpy(menu_file_name, kDefaultMenuFileName);
   last_page = 0;
+  for (int p = 0; p < kMaxPages; ++p) page_line_of[p] = p;
 }
 
 }  // namespace kestro::menu

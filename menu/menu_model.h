@@ -42,6 +42,9 @@ void set_menu_file_name(const char* name);
 // The index of the last page of the loaded menu, as load_menu found it (-1 and -2 for a menu
 // without a page).
 extern int8_t last_page;
+// For each loaded page, which page line of the file (counted from 0) it came from: a page line
+// without a choice under it gives its slot to the next, so the two counts can differ.
+extern int page_line_of[kMaxPages];
 
 // The menu definition file as load_menu left it: open and at its start, until its next user
 // closes it with close_menu_file.

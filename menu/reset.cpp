@@ -2,12 +2,14 @@
 
 #include "menu/menu_model.h"
 #include "menu/runner.h"
+#include "menu/schedule.h"
 
 namespace kestro::menu {
 
 void reset_menu() {
   reset_menu_model();
   reset_runner();
+  reset_schedule();
   hand_off_typing = HandOffTyping::into_bios_data_area;
 }
 

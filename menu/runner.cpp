@@ -156,11 +156,14 @@ uint8_t run_choice(int8_t page, int8_t choice) {
   if (menu_file == nullptr) return end_of_body();
   platform::dos_rewind(menu_file);
 
-  if (page == 0) {
+  // The page the user sees: a page line that the loader passed over, having no choice under
+  // it, is not counted.
+  const int page_line = page_line_of[page];
+  if (page_line == 0) {
     read_search_line();
   } else {
     int pages_seen = 0;
-    while (pages_seen <= page && read_search_line()) {
+    while (pages_seen <= page_line && read_search_line()) {
       if (line_buffer[0] == '~') ++pages_seen;
     }
   }

@@ -1,5 +1,9 @@
 #include "menu/schedule.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "console/platform/command_interpreter.h"
 #include "console/platform/machine.h"
 #include "menu/menu_model.h"
 #include "menu/runner.h"
@@ -7,6 +11,9 @@
 namespace kestro::menu {
 
 namespace {
+
+constexpr const char* kServedVariable = "KESTRO_SCHEDULED_SECOND";
+int64_t served_second = -1;
 
 bool due(const ScheduleEntry& entry) {
   // The clock is read for every entry: a second that ends during the scan is seen by the later
@@ -19,9 +26,12 @@ bool due(const ScheduleEntry& entry) {
 }  // namespace
 
 uint8_t check_schedule() {
+  if (platform::machine().clock().calendar_seconds == served_second) return 0;
   for (int8_t page = 0; page < kMaxPages; ++page) {
     for (int8_t choice = 0; choice < kMaxChoices; ++choice) {
       if (!due(menu_model.schedule[page][choice])) continue;
+      served_second = platform::machine().clock().calendar_seconds;
+      platform::hand_on(kServedVariable, std::to_string(served_second));
       if (run_choice(page, choice) == 1) return 1;
       hand_off();
     }
@@ -30,5 +40,12 @@ uint8_t check_schedule() {
   }
   return 0;
 }
+
+void take_served_second() {
+  const std::string value = platform::handed_on(kServedVariable);
+  served_second = value.empty() ? -1 : std::strtoll(value.c_str(), nullptr, 10);
+}
+
+void reset_schedule() { served_second = -1; }
 
 }  // namespace kestro::menu

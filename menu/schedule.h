@@ -9,4 +9,9 @@ namespace kestro::menu {
 // choice's run ended in a reload. A matched choice that is launched does not return.
 uint8_t check_schedule();
 
+// A schedule starts its choice once for its second: the second a choice was started for is
+// handed on to the menu that its batch starts again, which then starts nothing in that second.
+void take_served_second();
+void reset_schedule();
+
 }  // namespace kestro::menu

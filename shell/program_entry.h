@@ -15,6 +15,8 @@
 namespace kestro::shell {
 
 [[noreturn]] inline void run_on_terminal(const Variant& variant, int argc, char** argv) {
+  // Started by a batch line that names a batch file: that file runs, and no menu.
+  if (platform::chained_batch_asked()) platform::run_chained_batch(argc, argv);
   std::setlocale(LC_ALL, "");
   set_variant(variant);
   platform::configure_drives_from_environment();

@@ -7,6 +7,7 @@
 #include "console/video.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
+#include "menu/schedule.h"
 #include "shell/banner.h"
 #include "shell/clock_status.h"
 #include "shell/hooks.h"
@@ -42,6 +43,7 @@ void wait_release(uint8_t (*button)()) {
 
 void start_up(int argc, char** argv) {
   if (argc > 1) menu::set_menu_file_name(argv[1]);
+  menu::take_served_second();
   shell_state.mouse_buttons = console::mouse_reset();
   platform::Machine& pc = platform::machine();
   prepare_banner();
@@ -189,10 +191,14 @@ Next character_key(uint8_t key) {
 
 // One pass after another until a key arrives, keeping the bottom strip, the schedule and the
 // idle timer going meanwhile; then the key's action.
-Next wait_and_act() {
-  for (;;) {
-    shell_state.key_code = console::poll_key();
-    if (shell_state.mouse_buttons != 0) {
+Next wait_and_act(bool drawn_anew) {
+  // The first pass after the menu is drawn anew serves the second it was drawn in; the wait for
+  // the next second comes after it.
+  for (bool first = drawn_anew;; first = false) {
+    shell_state.key_code = first ? console::poll_key_at_once() : console::poll_key();
+    // A button held down acts on the passes that wait, not on this one, or a button held on a
+    // choice that reloads would reload without pause.
+    if (shell_state.mouse_buttons != 0 && !first) {
       if (console::mouse_left() != 0) shell_state.key_code = keys::kEnter.character;
       if (console::mouse_middle() != 0) shell_state.key_code = keys::kSpace.character;
       if (console::mouse_right() != 0) {
@@ -223,7 +229,7 @@ void shell_main(int argc, char** argv) {
   for (;;) {
     if (next == Next::reload) reload();
     resume();
-    next = wait_and_act();
+    next = wait_and_act(next == Next::reload);
   }
 }
 

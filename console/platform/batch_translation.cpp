@@ -25,6 +25,8 @@ bool host_path(const std::string& dos_path, const DriveTable& drives, std::strin
   DriveTable from_batch = drives;
   from_batch.working_directory.clear();
   if (!map_dos_path(dos_path, from_batch, host)) return false;
+  // A relative path is found where the batch stands when the line runs, which is not known yet.
+  if (!host.empty() && host[0] == '/') host = find_letter_case(host);
   if (!host.empty() && host[0] == '-') host = "./" + host;
   return true;
 }
@@ -123,6 +125,34 @@ std::string set_search_path(const std::string& value, const DriveTable& drives,
   return "PATH=" + shell_word(joined) + "; export PATH";
 }
 
+bool ends_with_bat(const std::string& name) {
+  return name.size() > 4 && lowered(name.substr(name.size() - 4)) == ".bat";
+}
+
+bool builtin_or_keyword(const std::string& name) {
+  static const char* const kNames[] = {
+      ":",      ".",       "[",       "alias", "bg",      "break",  "cd",     "command",
+      "continue", "echo",  "eval",    "exec",  "exit",    "export", "false",  "fc",
+      "fg",     "getopts", "hash",    "jobs",  "kill",    "printf", "pwd",    "read",
+      "readonly", "return", "set",    "shift", "test",    "times",  "trap",   "true",
+      "type",   "ulimit",  "umask",   "unalias", "unset", "wait",   "local",  "declare",
+      "typeset", "source", "let",     "builtin", "if",    "then",   "else",   "elif",
+      "fi",     "do",      "done",    "while", "until",   "for",    "case",   "esac",
+      "select", "function", "{",      "}",     "!",       "[[",     "time",   "coproc"};
+  for (const char* n : kNames) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
+// The line's first word as written, for a batch file's name: a DOS path keeps its backslashes.
+std::string first_word_as_written(const std::string& line, std::string& rest) {
+  const std::string text = trimmed(line);
+  const size_t end = text.find_first_of(" \t");
+  rest = end == std::string::npos ? std::string() : text.substr(end);
+  return text.substr(0, end);
+}
+
 // The keys stop what runs, not the batch: the shell catches Ctrl-C and Ctrl-\ (the program it
 // runs gets them as usual) and Ctrl-Z is ignored by all. The terminal sends them again only
 // once the shell is ready for them.
@@ -162,7 +192,8 @@ std::string translate_batch_line(const std::string& line, const DriveTable& driv
 }
 
 std::string translate_batch(const std::string& contents, const DriveTable& drives,
-                            std::string search_path, bool closed) {
+                            std::string search_path, const BatchRun& run) {
+  const bool closed = run.closed;
   const std::string text = contents.substr(0, contents.find('\x1A'));
   std::vector<std::string> lines;
   std::vector<bool> starts_command;
@@ -190,8 +221,30 @@ std::string translate_batch(const std::string& contents, const DriveTable& drive
   }
   std::string script = closed ? kClosedStart : "";
   for (size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (starts_command[i]) {
+      Reading shape_reading;
+      ShellReader shape(shape_reading, ShellReader::Origin::script);
+      for (char c : line) shape.put(c);
+      shape.finish();
+      const bool simple = shape.one_simple_command() && !shape.first_command_assigns() &&
+                          !shape.first_command().empty() && shape.first_command()[0].known;
+      const std::string name = simple ? shape.first_command()[0].value : std::string();
+      if (simple && ends_with_bat(name) && !run.program.empty()) {
+        // This program again, started to run the named batch file in the shell's place.
+        std::string rest;
+        std::string file = first_word_as_written(line, rest);
+        if (file.find_first_of("'\"$`") != std::string::npos) file = name;
+        line = std::string(kChainedBatch) + "=" + shell_word(file) + " " +
+               (closed ? std::string(kClosedBatch) + "=1 " : "") + "exec " + shell_word(run.program) +
+               rest;
+      } else if (simple && i == last_command && !builtin_or_keyword(name)) {
+        // The batch has nothing left to do once its last program has started.
+        line = "exec " + trimmed(line);
+      }
+    }
     if (closed && i == last_command) script += kClosedLast;
-    script += lines[i] + "\n";
+    script += line + "\n";
   }
   return script;
 }

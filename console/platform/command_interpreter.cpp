@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/platform/batch_translation.h"
 #include "console/platform/dos_files.h"
@@ -18,6 +20,7 @@ namespace kestro::platform {
 namespace {
 
 bool closed = false;
+std::vector<std::pair<std::string, std::string>> handed;
 
 [[noreturn]] void fail(const char* message, int code) {
   std::fputs(message, stderr);
@@ -74,9 +77,95 @@ void prepare_for_commands() {
   for (int fd = 3; fd < limit; ++fd) close(fd);
 }
 
+
+// This program's executable, which a chained batch file is handed to.
+std::string own_program() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  path[n] = '\0';
+  return path;
+}
+
+[[noreturn]] void run_script(const std::string& contents, const std::string& name, char** arguments) {
+  const char* path = std::getenv("PATH");
+  BatchRun run;
+  run.closed = closed;
+  run.program = own_program();
+  const std::string script = translate_batch(contents, drive_table(), path != nullptr ? path : "", run);
+  prepare_for_commands();
+  for (const auto& [variable, value] : handed) setenv(variable.c_str(), value.c_str(), 1);
+  std::vector<const char*> argv = {"sh", "-c", script.c_str(), name.c_str()};
+  for (char** a = arguments; a != nullptr && *a != nullptr; ++a) argv.push_back(*a);
+  argv.push_back(nullptr);
+  execv("/bin/sh", const_cast<char* const*>(argv.data()));
+  fail("Kestro: Unable to start /bin/sh\n", 127);
+}
+
+// A batch file named on a batch line: a path is taken as it is; a bare name is looked for in
+// the working directory, then in each directory of PATH.
+bool find_chained_batch(const std::string& name, std::string& host) {
+  if (name.find_first_of("\\/:") != std::string::npos) return map_dos_path(name, host);
+  if (map_dos_path(name, host) && access(host.c_str(), R_OK) == 0) return true;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty()) {
+      host = find_letter_case(dir + "/" + name);
+      if (access(host.c_str(), R_OK) == 0) return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 void set_closed_batch(bool is_closed) { closed = is_closed; }
+
+void reset_command_interpreter() {
+  closed = false;
+  handed.clear();
+}
+
+void hand_on(const char* name, const std::string& value) {
+  for (auto& [variable, old] : handed) {
+    if (variable == name) {
+      old = value;
+      return;
+    }
+  }
+  handed.emplace_back(name, value);
+}
+
+std::string handed_on(const char* name) {
+  const char* value = std::getenv(name);
+  std::string text = value != nullptr ? value : "";
+  unsetenv(name);
+  return text;
+}
+
+bool chained_batch_asked() { return std::getenv(kChainedBatch) != nullptr; }
+
+void run_chained_batch(int argc, char** argv) {
+  const std::string name = std::getenv(kChainedBatch);
+  const char* closed_value = std::getenv(kClosedBatch);
+  closed = closed_value != nullptr && std::string(closed_value) == "1";
+  unsetenv(kChainedBatch);
+  unsetenv(kClosedBatch);
+  configure_drives_from_environment();
+  std::string host;
+  std::string contents;
+  if (!find_chained_batch(name, host) || !read_whole(host, contents)) {
+    fail("Bad command or file name\n", 1);
+  }
+  run_script(contents, name, argc > 1 ? argv + 1 : nullptr);
+}
+
 bool closed_batch() { return closed; }
 
 void run_command_interpreter(const std::string& typed_line, uint8_t exit_code) {
@@ -92,13 +181,7 @@ void run_command_interpreter(const std::string& typed_line, uint8_t exit_code) {
   if (!map_dos_path(name, host) || !read_whole(host, contents)) {
     fail("Bad command or file name\n", 1);
   }
-  const char* path = std::getenv("PATH");
-  const std::string script =
-      translate_batch(contents, drive_table(), path != nullptr ? path : "", closed);
-
-  prepare_for_commands();
-  execl("/bin/sh", "sh", "-c", script.c_str(), name.c_str(), static_cast<char*>(nullptr));
-  fail("Kestro: Unable to start /bin/sh\n", 127);
+  run_script(contents, name, nullptr);
 }
 
 }  // namespace kestro::platform

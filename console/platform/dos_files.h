@@ -54,10 +54,16 @@ void set_drive_table(const DriveTable& table);
 const DriveTable& drive_table();
 
 // The host path of a DOS path; false when it cannot be mapped (a drive that is not mapped, a
-// name that cannot be a host path).
+// name that cannot be a host path). Names are blind to letter case, as on DOS: where nothing has
+// a name of the path as written, the entry of its directory whose name differs only in case is
+// taken (the first in sorted order), component by component; a name nothing has is kept as
+// written, which a new file then gets.
 bool map_dos_path(const std::string& dos_path, std::string& host_path);
-// The same through the given table.
+// The host path through the given table, the names as written.
 bool map_dos_path(const std::string& dos_path, const DriveTable& drives, std::string& host_path);
+// The host path with each name that nothing has as written replaced by the entry whose name
+// differs only in letter case (relative to the working directory for a relative path).
+std::string find_letter_case(const std::string& host);
 
 // An open text file: a handle of the file services, opened by dos_fopen and ended by dos_fclose.
 struct DosFile;

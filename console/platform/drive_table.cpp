@@ -1,3 +1,7 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,6 +46,31 @@ bool join_from_drive_root(const std::string& base, const std::string& rest, std:
   return true;
 }
 
+bool same_but_for_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The entry of directory dir whose name differs from name only in letter case: the first of
+// them in sorted order; empty when there is none.
+std::string entry_of_any_case(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {};
+  std::vector<std::string> found;
+  while (const dirent* e = readdir(d)) {
+    if (same_but_for_case(e->d_name, name)) found.emplace_back(e->d_name);
+  }
+  closedir(d);
+  if (found.empty()) return {};
+  return *std::min_element(found.begin(), found.end());
+}
+
 }  // namespace
 
 void set_drive_table(const DriveTable& t) { table = t; }
@@ -69,8 +98,33 @@ void configure_drives_from_environment() {
   table = t;
 }
 
+std::string find_letter_case(const std::string& host) {
+  std::string done = host.empty() || host[0] != '/' ? "" : "/";
+  size_t start = done.size();
+  while (start < host.size()) {
+    size_t end = host.find('/', start);
+    if (end == std::string::npos) end = host.size();
+    std::string part = host.substr(start, end - start);
+    const std::string dir = done;
+    const std::string here = done + part;
+    struct stat st{};
+    if (!part.empty() && part != "." && part != ".." && lstat(here.c_str(), &st) != 0) {
+      const std::string other = entry_of_any_case(dir, part);
+      // A name nothing has, in any case, is taken as written: a new file gets its name so.
+      if (other.empty()) return here + host.substr(end);
+      part = other;
+    }
+    done = dir + part;
+    if (end < host.size()) done += '/';
+    start = end + 1;
+  }
+  return done;
+}
+
 bool map_dos_path(const std::string& dos_path, std::string& host_path) {
-  return map_dos_path(dos_path, table, host_path);
+  if (!map_dos_path(dos_path, table, host_path)) return false;
+  host_path = find_letter_case(host_path);
+  return true;
 }
 
 bool map_dos_path(const std::string& dos_path, const DriveTable& drives, std::string& host_path) {

@@ -7,7 +7,7 @@ namespace kestro::platform {
 
 void reset_platform() {
   set_file_system(posix_file_system());
-  set_closed_batch(false);
+  reset_command_interpreter();
 }
 
 }  // namespace kestro::platform

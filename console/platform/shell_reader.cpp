@@ -733,7 +733,7 @@ void ShellReader::finish_word() {
     test_previous_answers_ = word_answers_;
   } else if (command_start_) {
     if (assignment(word_raw_)) {
-      // stays at the start of the command
+      assigns_ = true;  // and stays at the start of the command
     } else if (unquoted_keyword) {
       word_keyword(word_.value);
     } else {
@@ -752,6 +752,7 @@ void ShellReader::finish_word() {
 }
 
 void ShellReader::word_keyword(const std::string& word) {
+  structure_ = true;
   if (word == "case") {
     cases_.push_back(CaseStep::word);
     command_start_ = false;
@@ -771,6 +772,15 @@ void ShellReader::word_keyword(const std::string& word) {
 
 void ShellReader::end_command(const std::string& separator) {
   finish_word();
+  if (!words_.empty() || assigns_) {
+    if (++commands_ == 1) {
+      first_command_ = words_;
+      first_assigns_ = assigns_;
+    }
+  }
+  assigns_ = false;
+  if (!separator.empty() && separator != "\n") structure_ = true;
+  if (!heredocs_.empty() || in_body_) structure_ = true;
   if (!words_.empty() && read_whole_command(words_).code_from_input) {
     // Text on its way into the shell's input is code: an answer in it must be plain.
     for (int a : pipeline_answers_) reading_.answers[a].plain_only = true;

@@ -80,6 +80,12 @@ class ShellReader {
   // Between two commands of this text: a line that starts here is read as a command of its own.
   bool between_commands() const;
 
+  // What the text has been, once finished: one simple command and nothing else (no list,
+  // pipeline, compound command, subshell or here-document), and its words.
+  bool one_simple_command() const { return commands_ == 1 && !structure_ && !lost_; }
+  const std::vector<CommandWord>& first_command() const { return first_command_; }
+  bool first_command_assigns() const { return first_assigns_; }
+
  private:
   enum class Frame : uint8_t { code, single, dquote, param, arith, ansi, body };
   enum class ParamPart : uint8_t { name, after_name, word, pattern, number, unknown };
@@ -200,6 +206,13 @@ class ShellReader {
   bool body_answer_ = false;
   std::string body_line_;
   HeredocLine line_;
+
+  // The shape of the text, for one_simple_command.
+  int commands_ = 0;
+  bool structure_ = false;
+  bool assigns_ = false;
+  bool first_assigns_ = false;
+  std::vector<CommandWord> first_command_;
 
   Child child_kind_ = Child::none;
   std::unique_ptr<ShellReader> child_;          // a substitution or the text between backquotes

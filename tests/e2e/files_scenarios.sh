@@ -55,7 +55,8 @@ case $scenario in
     start_session "env LANG=C.UTF-8 kestro menu.mnu"
     expect_text "[A] --> Write a file"
     keys M-n
-    wait_for "the shared settings were not changed" test "$(sed -n 3p "$work/shared/kestro.mcf")" = 90
+    for _ in $(seq 100); do [ "$(sed -n 3p "$work/shared/kestro.mcf")" = 90 ] && break; sleep 0.1; done
+    [ "$(sed -n 3p "$work/shared/kestro.mcf")" = 90 ] || { ls -la "$work" "$work/shared"; cat -A "$work/shared/kestro.mcf"; cat -A "$work/kestro.mcf"; fail "the shared settings were not changed"; }
     [ -L "$work/kestro.mcf" ] || fail "the link became a file"
     keys Escape
     expect_clean_exit 0

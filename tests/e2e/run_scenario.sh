@@ -30,11 +30,11 @@ case $scenario in
   arrows)
     start kestro LANG=C.UTF-8
     keys Down
-    expect_text "Runs date and cal, waits for Enter"
+    expect_text "Runs date twice, waits for Enter"
     keys Down
     expect_text "Ends the menu; start it again with"
     keys Up
-    expect_text "Runs date and cal, waits for Enter"
+    expect_text "Runs date twice, waits for Enter"
     ;;
   page_down)
     start kestro LANG=C.UTF-8
@@ -67,7 +67,7 @@ case $scenario in
   mouse_left)
     start kestro LANG=C.UTF-8
     keys Down
-    expect_text "Runs date and cal, waits for Enter"
+    expect_text "Runs date twice, waits for Enter"
     keys Down
     expect_text "Ends the menu; start it again with"
     raw $'\e[<0;20;10M'
@@ -86,14 +86,14 @@ case $scenario in
     capture | head -1 | grep -qE '^(lq+k|╔═+╗|\+[-=]+\+)$' || fail "the frame's top line is not a line"
     capture | LC_ALL=C grep -q $'\xe2' && fail "UTF-8 bytes in a non-UTF-8 locale"
     keys Down
-    expect_text "Runs date and cal, waits for Enter"
+    expect_text "Runs date twice, waits for Enter"
     ;;
   no_color)
     start kestro LANG=C.UTF-8 NO_COLOR=1
     capture -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38;|48;)' &&
       fail "colours shown with NO_COLOR"
     keys Down
-    expect_text "Runs date and cal, waits for Enter"
+    expect_text "Runs date twice, waits for Enter"
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac

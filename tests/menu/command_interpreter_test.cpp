@@ -92,7 +92,7 @@ TEST(BatchTranslation, PathLinePutsItsDirectoriesInFrontEachOnce) {
 
 TEST(BatchTranslation, WholeFileReadsCrLfAndStopsAtCtrlZ) {
   EXPECT_EQ(platform::translate_batch("echo off\r\ncd\\dos\r\nwp\x1A" "junk\n", drives(), "/bin"),
-            ":\ncd '/dos'\nwp\n");
+            ":\ncd '/dos'\nexec wp\n");
   EXPECT_EQ(platform::translate_batch("", drives(), "/bin"), "");
   EXPECT_EQ(platform::shell_word("it's"), "'it'\\''s'");
 }
@@ -107,13 +107,53 @@ TEST(BatchTranslation, OnlyALineThatStartsACommandIsTranslated) {
 }
 
 TEST(BatchTranslation, ClosedBatchCatchesTheKeysAndIgnoresThemForItsLastCommand) {
-  EXPECT_EQ(platform::translate_batch("cls\nsleep 4\nexec kestro m.mnu\n", drives(), "/bin", true),
+  EXPECT_EQ(platform::translate_batch("cls\nsleep 4\nexec kestro m.mnu\n", drives(), "/bin", platform::BatchRun{true, ""}),
             "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
             "printf '\\033[H\\033[2J'\nsleep 4\ntrap '' INT QUIT\nexec kestro m.mnu\n");
   // The last command is the last line that starts one, not a here-document's last line.
-  EXPECT_EQ(platform::translate_batch("cat <<EOF\nx\nEOF\n", drives(), "/bin", true),
+  EXPECT_EQ(platform::translate_batch("cat <<EOF\nx\nEOF\n", drives(), "/bin", platform::BatchRun{true, ""}),
             "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
             "trap '' INT QUIT\ncat <<EOF\nx\nEOF\n");
+}
+
+struct LastLineCase {
+  const char* last;
+  const char* written;
+};
+
+// kt.bat's last line runs in the shell's place when it starts a program and nothing else.
+const LastLineCase kLastLines[] = {
+    {"kestro run.mnu", "exec kestro run.mnu"},
+    {"  /usr/bin/kestro2 'my menu.mnu' >/dev/null", "exec /usr/bin/kestro2 'my menu.mnu' >/dev/null"},
+    {"exec kestro run.mnu", "exec kestro run.mnu"},
+    {"echo done", "echo done"},
+    {"cd /tmp", "cd /tmp"},
+    {"kestro a.mnu; echo x", "kestro a.mnu; echo x"},
+    {"kestro a.mnu && echo x", "kestro a.mnu && echo x"},
+    {"ls | more", "ls | more"},
+    {"if true; then kestro a.mnu; fi", "if true; then kestro a.mnu; fi"},
+    {"A=1 kestro a.mnu", "A=1 kestro a.mnu"},
+    {"kestro a.mnu &", "kestro a.mnu &"},
+    {"$PAGER notes", "$PAGER notes"},
+};
+
+TEST(BatchTranslation, LastLineThatStartsAProgramRunsInTheShellsPlace) {
+  for (const LastLineCase& c : kLastLines) {
+    EXPECT_EQ(platform::translate_batch(std::string("cls\n") + c.last + "\n", drives(), "/bin"),
+              std::string("printf '\\033[H\\033[2J'\n") + c.written + "\n")
+        << c.last;
+  }
+}
+
+TEST(BatchTranslation, LineNamingABatchFileHandsOverToItForGood) {
+  const platform::BatchRun run{false, "/usr/bin/kestro"};
+  EXPECT_EQ(platform::translate_batch("cd\\wp51\nwp.exe\nmenu.bat\necho never\n", drives(), "/bin", run),
+            "cd '/wp51'\nwp.exe\nKESTRO_CHAINED_BATCH='menu.bat' exec '/usr/bin/kestro'\necho never\n");
+  EXPECT_EQ(platform::translate_batch("C:\\MENU\\Other.BAT one 'two words'\n", drives(), "/bin", run),
+            "KESTRO_CHAINED_BATCH='C:\\MENU\\Other.BAT' exec '/usr/bin/kestro' one 'two words'\n");
+  EXPECT_EQ(platform::translate_batch("menu.bat\n", drives(), "/bin", platform::BatchRun{true, "/k"}),
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\ntrap '' INT QUIT\n"
+            "KESTRO_CHAINED_BATCH='menu.bat' KESTRO_CLOSED_BATCH=1 exec '/k'\n");
 }
 
 // The stand-in replaces the process: run it in a child and look at what the batch did.

@@ -296,7 +296,7 @@ TEST_F(LoaderTest, DemoMenuLoadsWhole) {
   const Page pages[] = {
       {"Welcome to the Kestro demo",
        {{"About this demo", "Shows a short note, then brings you back to the menu"},
-        {"Today's date and calendar", "Runs date and cal, waits for Enter, and returns to the menu"},
+        {"Today's date, here and in UTC", "Runs date twice, waits for Enter, and returns to the menu"},
         {"Leave the menu", "Ends the menu; start it again with: kestro demo.mnu"}}},
       {"Finding your way",
        {{"Keys of the menu", "Arrows, Tab and Backspace move the bar; PgUp and PgDn turn pages"},

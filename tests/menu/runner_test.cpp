@@ -43,8 +43,11 @@ const BodyCase kBodies[] = {
     {"found by a longer title", kTwoWords, 0, 1, "wp\n", 0},
     {"same title on the second page", kSameTitle, 1, 0, "echo two\n", 0},
     {"same title on the first page", kSameTitle, 0, 0, "echo one\n", 0},
-    {"dropped page shifts the count", kEmptyPageBefore, 2, 0, "echo two\n", 0},
-    {"dropped page counted for page 1", kEmptyPageBefore, 1, 0, "echo two\n", 0},
+    // A page line without a choice is no page of the menu, for the runner as for the loader.
+    {"page after a dropped page", kEmptyPageBefore, 2, 0, "echo three\n", 0},
+    {"page just after a dropped page", kEmptyPageBefore, 1, 0, "echo two\n", 0},
+    {"dropped first page", "~Empty\n~A\n:Exit\n\\echo A1\n~B\n:Exit\n\\echo B1\n!\n", 1, 0,
+     "echo B1\n", 0},
     {"percent at the end of a line joins the next",
      "~M\n:A\n\\echo a%\n\\echo b\n\\echo c\n!\n", 0, 0, "echo a%\n\\echo b\necho c\n", 0},
     {"chain line after batch lines", "~M\n:A\n\\echo a\n>Other.MNU\n\\echo b\n!\n", 0, 0,

@@ -84,3 +84,35 @@ TEST_F(Schedule, PagesPastTheLastLoadedPageAreNotCompared) {
 
 }  // namespace
 }  // namespace kestro::testing
+
+namespace kestro::testing {
+namespace {
+
+// A schedule starts its choice once for its second: not again when the run came back to the
+// menu at once, and not in the menu its batch started again within that second.
+TEST_F(Schedule, ChoiceStartsOnceForItsSecond) {
+  load("~One\n:Chained\n@7 08:30:00\n>other.mnu\n!\n");
+  at(8, 30, 0);
+  EXPECT_EQ(menu::check_schedule(), 1);
+  load("~One\n:Chained\n@7 08:30:00\n>other.mnu\n!\n");
+  EXPECT_EQ(menu::check_schedule(), 0);
+  at(8, 30, 1);
+  EXPECT_EQ(menu::check_schedule(), 0);
+}
+
+TEST_F(Schedule, SecondHandedOnByTheBatchIsNotServedAgain) {
+  load("~One\n:Due\n@7 08:30:00\n\\echo once\n!\n");
+  at(8, 30, 0);
+  setenv("KESTRO_SCHEDULED_SECOND", std::to_string(m().clock().calendar_seconds).c_str(), 1);
+  menu::take_served_second();
+  EXPECT_EQ(getenv("KESTRO_SCHEDULED_SECOND"), nullptr);
+  EXPECT_EQ(menu::check_schedule(), 0);
+  EXPECT_EQ(kt_bat(), "");
+  // The next day the same second runs it again.
+  m().set_clock(2024, 1, 2, 8, 30, 0);
+  EXPECT_TRUE(handed_off());
+  EXPECT_EQ(kt_bat(), "echo once\n");
+}
+
+}  // namespace
+}  // namespace kestro::testing
