@@ -5,6 +5,7 @@
 #include "blackout/message_file.h"
 #include "console/frames.h"
 #include "console/input.h"
+#include "console/platform/machine.h"
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/schedule.h"
@@ -48,13 +49,14 @@ void draw_layout(const Texts& t, bool layout_a) {
   }
 }
 
-}  // namespace
-
-void format_blackout_clock(const platform::ClockReading& time, char* out) {
-  std::snprintf(out, 81, "%s %s %02d %02d:%02d:%02d %d", kWeekdays[time.weekday % 7],
+// The date and time as "Monday March 07 09:15:00 1994": English names whatever the locale.
+void format_clock(const platform::ClockReading& time, char (&out)[81]) {
+  std::snprintf(out, sizeof out, "%s %s %02d %02d:%02d:%02d %d", kWeekdays[time.weekday % 7],
                 kMonths[(time.month + 11) % 12], time.day % 100, time.hour % 100,
                 time.minute % 100, time.second % 100, time.year % 10000);
 }
+
+}  // namespace
 
 uint8_t show_blackout(const BlackoutContext& shell) {
   Texts t;
@@ -69,7 +71,7 @@ uint8_t show_blackout(const BlackoutContext& shell) {
   // Each pass waits in poll_key for a key, but never past the next whole second, so the clock,
   // the schedule and the minute's flip each get their second and an idle night costs nothing.
   for (;;) {
-    format_blackout_clock(platform::machine().clock(), t.clock);
+    format_clock(platform::machine().clock(), t.clock);
     console::center_string(t.clock, ' ', kRowWidth);
     const int32_t now = calendar_now();
     if (menu::check_schedule() == 1) return 1;

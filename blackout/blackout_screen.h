@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "blackout/blackout_context.h"
-#include "console/platform/machine.h"
 
 namespace kestro::blackout {
 
@@ -17,9 +16,5 @@ inline constexpr uint8_t kBlackoutEnded = 200;
 // starts. A scheduled choice that falls due meanwhile runs from here: when it ends in a reload
 // the result is 1 and the menu screen is not put back; when it is launched the program ends.
 uint8_t show_blackout(const BlackoutContext& shell);
-
-// The date and time as the screen shows them, "Monday March 07 09:15:00 1994", in English
-// whatever the locale; out holds at least 81 bytes.
-void format_blackout_clock(const platform::ClockReading& time, char* out);
 
 }  // namespace kestro::blackout

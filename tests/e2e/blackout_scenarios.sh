@@ -30,7 +30,7 @@ first_description="Shows a short note, then brings you back to the menu"
 
 start() {  # start [DIRECTORY]: the program on the demo menu, in $work or in a directory of it
   local dir=${1:-.}
-  [ "$dir" = . ] && cp -r "$examples"/. "$work"/
+  [ -e "$work/$dir/demo.mnu" ] || cp -r "$examples"/. "$work/$dir"/
   start_session "env -C '$dir' LANG=C.UTF-8 $program demo.mnu"
   expect_text "$first_page"
 }
@@ -92,11 +92,9 @@ case $scenario in
     expect_menu_back
     ;;
   idle)
-    start
+    cp -r "$examples"/. "$work"/
     printf '01\n01\n90\n02\n' > "$work/kestro.mcf"
-    tm kill-server
-    start_session "env LANG=C.UTF-8 $program demo.mnu"
-    expect_text "$first_page"
+    start
     started=$(date +%s)
     sleep 50
     capture | grep -qF "$prompt" && fail "the blackout came before the idle minute was over"
