@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end scenarios of the blackout screen, its message and minutes dialogs and the help and
 # information screens, for either program, on the demo menu in a tmux pane of 80 x 25.
-# Usage: blackout_scenarios.sh SCENARIO PROGRAM PROGRAM_DIR EXAMPLES_DIR E2E_DIR
+# Usage: blackout_scenarios.sh SCENARIO PROGRAM_DIR PROGRAM EXAMPLES_DIR E2E_DIR
 set -uo pipefail
-scenario=$1 program=$2
-programs=$(cd "$3" && pwd) examples=$(cd "$4" && pwd) here=$(cd "$5" && pwd)
+scenario=$1 program=$3
+programs=$(cd "$2" && pwd) examples=$(cd "$4" && pwd) here=$(cd "$5" && pwd)
 
 # The message file on a file system of its own, full or read-only, needs a mount; the script
 # runs again in a mount namespace of its own, so that nothing it mounts outlives it.

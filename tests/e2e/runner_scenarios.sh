@@ -6,9 +6,6 @@ set -uo pipefail
 scenario=$1
 programs=$(cd "$2" && pwd) here=$(cd "$3" && pwd)
 source "$here/harness.sh"
-# Without a settings file the blackout screen comes one second after each key and takes the
-# keys meant for the menu: 99 idle minutes keep it away.
-printf '99\n01\n00\n02\n' > "$work/kestro.mcf"
 
 start() {  # start MENU_FILE TEXT_OF_ITS_FIRST_PAGE
   cp "$here/menus/$1" "$work/"
