@@ -64,7 +64,9 @@ class Terminal {
     }
     return bytes;
   }
-  bool last_read_shows(const std::string& text) const { return last_.find(text) != std::string::npos; }
+  bool last_read_shows(const std::string& text) const {
+    return last_.find(text) != std::string::npos;
+  }
   void send(const std::string& bytes) {
     if (write(fd_, bytes.data(), bytes.size()) < 0) std::perror("write");
   }
@@ -75,8 +77,8 @@ class Terminal {
     unsigned long user = 0, system = 0;
     const size_t after_name = stat.rfind(')');
     if (after_name == std::string::npos ||
-        std::sscanf(stat.c_str() + after_name + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
-                    &user, &system) != 2) {
+        std::sscanf(stat.c_str() + after_name + 2,
+                    "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) {
       return -1;
     }
     return static_cast<long>(user + system);
@@ -115,9 +117,9 @@ std::string program_path(const char* name) { return std::string(KESTRO_BUILD_DIR
 std::string demo_directory(const char* name) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::create_directories(dir);
-  std::filesystem::copy(std::string(KESTRO_SOURCE_DIR) + "/examples", dir,
-                        std::filesystem::copy_options::overwrite_existing |
-                            std::filesystem::copy_options::recursive);
+  std::filesystem::copy(
+      std::string(KESTRO_SOURCE_DIR) + "/examples", dir,
+      std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
   std::ofstream(dir / "kestro.mcf") << "99\n01\n90\n02\n";
   return dir.string();
 }

@@ -21,9 +21,9 @@ constexpr int kFlipSeconds = 60;
 
 constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November",
-                                   "December"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 int32_t calendar_now() {
   return static_cast<int32_t>(platform::machine().clock().calendar_seconds);
@@ -52,8 +52,8 @@ void draw_layout(const Texts& t, bool layout_a) {
 // The date and time as "Monday March 07 09:15:00 1994": English names whatever the locale.
 void format_clock(const platform::ClockReading& time, char (&out)[81]) {
   std::snprintf(out, sizeof out, "%s %s %02d %02d:%02d:%02d %d", kWeekdays[time.weekday % 7],
-                kMonths[(time.month + 11) % 12], time.day % 100, time.hour % 100,
-                time.minute % 100, time.second % 100, time.year % 10000);
+                kMonths[(time.month + 11) % 12], time.day % 100, time.hour % 100, time.minute % 100,
+                time.second % 100, time.year % 10000);
 }
 
 }  // namespace
@@ -75,7 +75,8 @@ uint8_t show_blackout(const BlackoutContext& shell) {
     console::center_string(t.clock, ' ', kRowWidth);
     const int32_t now = calendar_now();
     if (menu::check_schedule() == 1) return 1;
-    const auto flip_at = static_cast<int32_t>(static_cast<uint32_t>(*shell.idle_start) + kFlipSeconds);
+    const auto flip_at =
+        static_cast<int32_t>(static_cast<uint32_t>(*shell.idle_start) + kFlipSeconds);
     if (now == flip_at) {
       layout_a = !layout_a;
       *shell.idle_start = calendar_now();

@@ -19,7 +19,8 @@ namespace kestro::testing {
 
 // Slot 1 17h, slot 2 1Fh, slot 5 1Ah; one page of two unscheduled choices.
 inline constexpr const char* kBlackoutMenu =
-    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Page one\n:One\n\\echo one\n:Two\n\\echo two\n!\n";
+    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Page one\n:One\n\\echo one\n:Two\n\\echo "
+    "two\n!\n";
 
 class BlackoutTest : public MachineTest {
  protected:

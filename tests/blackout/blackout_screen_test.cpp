@@ -1,10 +1,11 @@
+#include "blackout/blackout_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 #include <vector>
 
-#include "blackout/blackout_screen.h"
 #include "blackout/blackout_fixture.h"
 #include "console/platform/pc_keyboard.h"
 
@@ -43,7 +44,8 @@ class BlackoutScreenTest : public BlackoutTest {
       }
       s.idle_start = idle_start_;
       const std::string rest = m().region_text(1, 4, 80, 18) + m().row_text(25);
-      const std::string rest_attrs = m().region_attrs(1, 4, 80, 18) + m().region_attrs(1, 25, 80, 1);
+      const std::string rest_attrs =
+          m().region_attrs(1, 4, 80, 18) + m().region_attrs(1, 25, 80, 1);
       s.rest_blank = rest.find_first_not_of(" \n") == std::string::npos &&
                      rest_attrs.find_first_not_of("07 \n") == std::string::npos &&
                      rest_attrs.find("00") == std::string::npos;
@@ -117,7 +119,8 @@ TEST_F(BlackoutScreenTest, MessageLinesAsTheFileGivesThem) {
     std::string file;
     std::vector<std::string> lines;
   } const cases[] = {
-      {"a line of 100 characters", hundred + "\nnext\n",
+      {"a line of 100 characters",
+       hundred + "\nnext\n",
        {hundred.substr(0, 79), hundred.substr(79), "next"}},
       {"one line", "Only this\n", {"Only this", "", ""}},
       {"CR LF and no last line end", "one\r\ntwo\r\nthree", {"one", "two", "three"}},
@@ -186,8 +189,8 @@ TEST_F(BlackoutScreenTest, ButtonsAndShiftKeysDoNotEndIt) {
 }
 
 TEST_F(BlackoutScreenTest, AScheduledChoiceRunsFromIt) {
-  load_menu_file(std::string(kBlackoutMenu).replace(std::string(kBlackoutMenu).find(":Two"), 4,
-                                                   ":Two\n@7 09:15:30"));
+  load_menu_file(std::string(kBlackoutMenu)
+                     .replace(std::string(kBlackoutMenu).find(":Two"), 4, ":Two\n@7 09:15:30"));
   m().advance(29).idle().advance(1).idle();
   try {
     show_blackout(context());

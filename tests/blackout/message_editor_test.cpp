@@ -1,3 +1,5 @@
+#include "blackout/message_editor.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "blackout/blackout_fixture.h"
-#include "blackout/message_editor.h"
 #include "console/platform/pc_keyboard.h"
 #include "shell/shell_harness.h"
 #include "support/screen_picture.h"
@@ -31,19 +32,33 @@ TEST_P(MessageEditorTest, BoxShadowAndFields) {
     const std::string top = "╔" + repeated("═", 66) + "╗", bottom = "╚" + repeated("═", 66) + "╝";
     const std::string rule = "╟" + repeated("─", 66) + "╢";
     const std::string inside(66, ' ');
+    const std::string field = std::string(57, ' ') + "║  ";
     EXPECT_SCREEN(m(), 3, 7,
-                  {top + "  ",
-                   "║            Enter the blackout message to be displayed            ║  ",
-                   rule + "  ",
-                   "║ [Line 1>" + std::string(57, ' ') + "║  ",
-                   "║ [Line 2>" + std::string(57, ' ') + "║  ",
-                   "║ [Line 3>" + std::string(57, ' ') + "║  ",
-                   "║" + inside + "║  ", bottom + "  ", std::string(70, ' ')});
+                  {
+                      top + "  ",
+                      "║            Enter the blackout message to be displayed            ║  ",
+                      rule + "  ",
+                      "║ [Line 1>" + field,
+                      "║ [Line 2>" + field,
+                      "║ [Line 3>" + field,
+                      "║" + inside + "║  ",
+                      bottom + "  ",
+                      std::string(70, ' '),
+                  });
     const std::string b68(68, 'b');
     const std::string field_row = "bbtttttttt" + std::string(58, 'b') + "ss";
     EXPECT_SCREEN_ATTRS(m(), 3, 7,
-                        {b68 + "bb", "b" + std::string(66, 't') + "b" + "bb", b68 + "ss", field_row,
-                         field_row, field_row, b68 + "ss", b68 + "ss", "bb" + std::string(68, 's')},
+                        {
+                            b68 + "bb",
+                            "b" + std::string(66, 't') + "b" + "bb",
+                            b68 + "ss",
+                            field_row,
+                            field_row,
+                            field_row,
+                            b68 + "ss",
+                            b68 + "ss",
+                            "bb" + std::string(68, 's'),
+                        },
                         {{'b', 0x17}, {'t', 0x1F}, {'s', 0x00}});
   });
   m().key(kEnter);

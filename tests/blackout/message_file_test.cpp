@@ -1,3 +1,5 @@
+#include "blackout/message_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "blackout/message_file.h"
 #include "console/platform/dos_files.h"
+#include "console/platform/memory/faulty_file_system.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {
@@ -44,10 +46,13 @@ TEST_F(MessageFileTest, ReadsThreeLinesOfAtMost79Characters) {
       {"CR LF", "one\r\ntwo\r\n", {"one", "two", ""}},
       {"no line end at the end", "one\ntwo", {"one", "two", ""}},
       {"the fourth line is not read", "1\n2\n3\n4\n", {"1", "2", "3"}},
-      {"80 characters: the last goes on as the next line", l80 + "\nz\n", {l80.substr(0, 79), "y", "z"}},
+      {"80 characters: the last goes on as the next line",
+       l80 + "\nz\n",
+       {l80.substr(0, 79), "y", "z"}},
       {"79 characters and their line end are one line", l79 + "\nz\n", {l79, "z", ""}},
       {"79 characters with CR LF", l79 + "\r\nz\r\n", {l79, "z", ""}},
-      {"a long line fills all three", std::string(200, 'q'),
+      {"a long line fills all three",
+       std::string(200, 'q'),
        {std::string(79, 'q'), std::string(79, 'q'), std::string(42, 'q')}},
       {"Ctrl-Z ends the file", "one\n\x1atwo\n", {"one", "", ""}},
       {"code page 437 bytes pass as they are", "caf\x82 \xcd\xcd\n", {"caf\x82 \xcd\xcd", "", ""}},
@@ -87,6 +92,28 @@ TEST_F(MessageFileTest, AFileThatMayNotBeWrittenStaysAsItIs) {
   EXPECT_FALSE(write_blackout_message({"new", "", ""}));
   EXPECT_TRUE(std::filesystem::is_directory(path("kestro.bmf")));
   EXPECT_EQ(entries(), std::vector<std::string>{"kestro.bmf"});
+}
+
+// A full or failing disk at any step of the rewrite: when it says it failed, the old message is
+// there byte for byte; when it says it worked, the new one is. Nothing is left beside it.
+TEST_F(MessageFileTest, ADiskThatFailsAtAnyStepLeavesTheOldMessage) {
+  write_file("kestro.bmf", kOld);
+  platform::memory::inject_fault(0, platform::memory::Fault::none);
+  ASSERT_TRUE(write_blackout_message({"new", "", ""}));
+  const int calls = platform::memory::file_calls();
+  platform::memory::remove_fault();
+  for (int at = 1; at <= calls; ++at) {
+    for (auto fault : {platform::memory::Fault::no_space, platform::memory::Fault::io_error}) {
+      SCOPED_TRACE("call " + std::to_string(at) + " fails as " +
+                   std::to_string(static_cast<int>(fault)));
+      write_file("kestro.bmf", kOld);
+      platform::memory::inject_fault(at, fault);
+      const bool written = write_blackout_message({"new", "", ""});
+      platform::memory::remove_fault();
+      EXPECT_EQ(read_file("kestro.bmf"), written ? std::string("new\n\n\n") : std::string(kOld));
+      EXPECT_EQ(entries(), std::vector<std::string>{"kestro.bmf"});
+    }
+  }
 }
 
 // A directory the user may not write: no message file appears in it, nor anything else. The

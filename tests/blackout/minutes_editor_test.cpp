@@ -1,3 +1,5 @@
+#include "blackout/minutes_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "blackout/blackout_fixture.h"
-#include "blackout/minutes_editor.h"
 #include "console/platform/pc_keyboard.h"
 #include "shell/shell_harness.h"
 #include "support/screen_picture.h"
@@ -30,18 +31,26 @@ TEST_P(MinutesEditorTest, BoxShadowAndField) {
     cursor_shown = m().cursor_visible();
     const std::string blank(57, ' ');
     EXPECT_SCREEN(m(), 9, 5,
-                  {"╔" + repeated("═", 57) + "╗",
-                   "║                Change the blackout time                 ║",
-                   "╟" + repeated("─", 57) + "╢",
-                   "║ Enter the new number of blackout minutes below          ║",
-                   "║" + blank + "║",
-                   "║ -=*>" + std::string(52, ' ') + "║",
-                   "╚" + repeated("═", 57) + "╝"});
+                  {
+                      "╔" + repeated("═", 57) + "╗",
+                      "║                Change the blackout time                 ║",
+                      "╟" + repeated("─", 57) + "╢",
+                      "║ Enter the new number of blackout minutes below          ║",
+                      "║" + blank + "║",
+                      "║ -=*>" + std::string(52, ' ') + "║",
+                      "╚" + repeated("═", 57) + "╝",
+                  });
     const std::string b59(59, 'b');
     EXPECT_SCREEN_ATTRS(m(), 9, 5,
-                        {b59, std::string(17, 'b') + std::string(24, 't') + std::string(18, 'b'), b59,
-                         "bb" + std::string(46, 't') + std::string(11, 'b'), b59,
-                         "bbtttt" + std::string(53, 'b'), b59},
+                        {
+                            b59,
+                            std::string(17, 'b') + std::string(24, 't') + std::string(18, 'b'),
+                            b59,
+                            "bb" + std::string(46, 't') + std::string(11, 'b'),
+                            b59,
+                            "bbtttt" + std::string(53, 'b'),
+                            b59,
+                        },
                         {{'b', 0x17}, {'t', 0x1F}});
     // The shadow recolours what lies right of and below the box and keeps its characters.
     EXPECT_EQ(m().region_attrs(68, 7, 2, 6), "07 07\n07 07\n07 07\n07 07\n07 07\n07 07");

@@ -76,7 +76,8 @@ class HelpScreensTest : public testing::ShellTest {
   }
   void expect_frame() {
     EXPECT_SCREEN(m(), 1, 1, {"┌" + line_of("─", 78) + "┐"});
-    EXPECT_SCREEN(m(), 1, 23, {"├" + line_of("─", 78) + "┤", banner_row(), "└" + line_of("─", 78) + "┘"});
+    EXPECT_SCREEN(m(), 1, 23,
+                  {"├" + line_of("─", 78) + "┤", banner_row(), "└" + line_of("─", 78) + "┘"});
     const std::string b80(80, 'b');
     EXPECT_SCREEN_ATTRS(m(), 1, 23, {b80, banner_attrs(), b80}, kLegend);
   }
@@ -132,7 +133,8 @@ class HelpScreensTest : public testing::ShellTest {
 TEST_P(HelpScreensTest, HelpScreen) {
   std::vector<uint8_t> before, after;
   m().key(kDown).idle().then(keep_screen(before)).key(kF1).then([this] {
-    std::vector<std::string> text = {"┌" + line_of("─", 78) + "┐", "│" + std::string(78, ' ') + "│"};
+    std::vector<std::string> text = {"┌" + line_of("─", 78) + "┐",
+                                     "│" + std::string(78, ' ') + "│"};
     std::vector<std::string> attrs = {std::string(80, 'b'), std::string(80, 'b')};
     for (const char* line : kHelp) {
       const std::string l = line;
@@ -153,7 +155,8 @@ TEST_P(HelpScreensTest, HelpScreen) {
 }
 
 TEST_P(HelpScreensTest, AnyKeyClosesTheHelpAndDoesNothingMore) {
-  for (uint16_t key : {uint16_t{char_key('b')}, uint16_t{kDown}, uint16_t{platform::keys::kEnter}}) {
+  for (uint16_t key :
+       {uint16_t{char_key('b')}, uint16_t{kDown}, uint16_t{platform::keys::kEnter}}) {
     std::vector<uint8_t> before, after;
     m().idle().then(keep_screen(before)).key(kF1).key(key).idle().then(keep_screen(after));
     run();

@@ -49,7 +49,8 @@ class IdleScreensTest : public testing::ShellTest {
   std::function<void()> note() {
     return [this] {
       const std::string top = m().row_text(1), foot = m().row_text(22);
-      seen_.push_back(top.find(kPrompt) != std::string::npos || foot.find(kPrompt) != std::string::npos
+      seen_.push_back(top.find(kPrompt) != std::string::npos ||
+                              foot.find(kPrompt) != std::string::npos
                           ? "blackout"
                       : top.rfind("╔", 0) == 0 ? "menu"
                                                : "other");
@@ -159,8 +160,9 @@ TEST_P(IdleScreensTest, AScheduleFallingDueDuringTheBlackoutRunsItsChoice) {
 
 TEST_P(IdleScreensTest, AScheduledChoiceLeftWithEscFromTheBlackoutReloadsTheMenu) {
   settings_file(testing::kQuietSettings);
-  menu(std::string(kColours) + "~Page one\n:One\n\\echo one\n~Page two\n:Due\n@7 09:15:05\n"
-                               "]Pick one\n[[x\n\\echo %1\n!\n");
+  menu(std::string(kColours) +
+       "~Page one\n:One\n\\echo one\n~Page two\n:Due\n@7 09:15:05\n"
+       "]Pick one\n[[x\n\\echo %1\n!\n");
   // Esc a second later, or the reload would meet the same second of the schedule again.
   m().key(platform::keys::kPgDn).key(kCtrlE).then(note()).advance(5);
   m().then([this] {
