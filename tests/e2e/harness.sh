@@ -9,6 +9,9 @@ work=$(mktemp -d)
 tm() { tmux -S "$work/tmux.socket" "$@"; }
 cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
+# Without a settings file the blackout screen comes one second after each key and takes the keys
+# meant for the menu: 99 idle minutes keep it away, unless a scenario brings settings of its own.
+printf '99\n01\n00\n02\n' > "$work/kestro.mcf"
 # The hand-off runs kt.bat, whose last line starts "kestro" again: find it on the PATH.
 export PATH="$programs:$PATH"
 
