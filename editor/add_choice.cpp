@@ -14,6 +14,7 @@
 #include "console/strings.h"
 #include "console/tree_search.h"
 #include "console/video.h"
+#include "editor/drive_tree.h"
 #include "editor/menu_rewrite.h"
 #include "menu/menu_model.h"
 
@@ -30,9 +31,6 @@ constexpr uint8_t kFirstDrive = 3;
 
 constexpr uint8_t kMessageRow = 20, kPathRow = 21;
 constexpr const char* kBlankText = "                                           ";  // 43 blanks
-// The running count of a walk stands after "Reading the directory structure of drive C:".
-constexpr uint8_t kCountCol = 49;
-constexpr const char* kCountBlanks = "     ";
 // A path tried stands on its row from column 10 up to the frame.
 constexpr uint8_t kPathCol = 10;
 constexpr size_t kPathShown = 70;
@@ -66,38 +64,13 @@ void say(const char* text, uint8_t col, uint8_t row) {
 
 void blank_row(uint8_t row) { console::put_text(kBlankText, 5, row, colour_slot(1)); }
 
-// --- showing a long search move
-
-// The terminal shows the screen only while the program waits for a key; a search of a large
-// drive does not wait, so it brings the screen up to date itself, a few times a second.
-constexpr int64_t kShowEvery = 25;  // hundredths of a second
-int64_t next_show = 0;
-
-int64_t hundredths_now() {
-  const platform::ClockReading now = platform::machine().clock();
-  return now.calendar_seconds * 100 + now.hundredths;
-}
-
-bool show_due() {
-  const int64_t now = hundredths_now();
-  if (now < next_show) return false;
-  next_show = now + kShowEvery;
-  return true;
-}
-
-void show_count(uint16_t found) {
-  if (!show_due()) return;
-  say(std::to_string(found).c_str(), kCountCol, kMessageRow);
-  platform::machine().present();
-}
-
 void clear_path_row() { console::put_text(kPathRowBlanks, 5, kPathRow, colour_slot(1)); }
 
 // A path longer than its row is cut at the frame rather than run over the rows below.
 void show_path(const std::string& path) {
   clear_path_row();
   say(path.substr(0, kPathShown).c_str(), kPathCol, kPathRow);
-  if (show_due()) platform::machine().present();
+  if (screen_due()) platform::machine().present();
 }
 
 // A message that waits for a key, then ends the editor. A text shorter than the one it replaces
@@ -154,13 +127,7 @@ class Search {
   std::string found_;
 };
 
-uint16_t Search::read_drive() {
-  next_show = hundredths_now() + kShowEvery;
-  const uint16_t count =
-      console::scan_tree(table_.data(), *work_, console::kTreeMaxEntries, drive_, show_count);
-  console::put_text(kCountBlanks, kCountCol, kMessageRow, colour_slot(1));
-  return count;
-}
+uint16_t Search::read_drive() { return read_drive_tree(table_.data(), *work_, drive_); }
 
 std::string Search::path_of(uint16_t entry, const std::string& name) {
   char path[console::kTreePathSize];
