@@ -10,8 +10,8 @@ namespace kestro::editor {
 
 namespace {
 
-// A read that fails before the end of the file is not taken for the end of the file: a short
-// copy would lose the rest of the menu.
+// A read that fails before the end of the file is not taken for its end: a short copy would
+// lose the rest of the menu.
 bool read_pieces(platform::DosFile* file, int piece_chars, std::vector<std::string>& pieces) {
   std::string piece;
   for (;;) {
@@ -24,7 +24,7 @@ bool read_pieces(platform::DosFile* file, int piece_chars, std::vector<std::stri
     }
   }
   if (!piece.empty()) pieces.push_back(piece);
-  return platform::dos_feof(file);
+  return !platform::dos_ferror(file);
 }
 
 bool valid_utf8(std::string_view text) {
@@ -55,18 +55,29 @@ bool valid_utf8(std::string_view text) {
 }
 
 bool write_all(platform::DosFile* file, const std::string& bytes) {
-  for (char c : bytes) {
-    if (platform::dos_fputc(static_cast<unsigned char>(c), file) < 0) return false;
-  }
-  return true;
+  return platform::dos_fwrite(bytes.data(), bytes.size(), file) == bytes.size();
+}
+
+// The file's bytes as they are on disk, whatever its line ends.
+bool read_bytes(const char* name, std::string& bytes) {
+  platform::DosFile* file = platform::dos_fopen(name, "rb");
+  if (file == nullptr) return false;
+  char chunk[4096];
+  for (size_t n; (n = platform::dos_fread(chunk, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+  const bool whole = !platform::dos_ferror(file);
+  platform::dos_fclose(file);
+  return whole;
 }
 
 // Writes bytes as the whole of the named file, replacing it in one step.
 bool write_file(const char* name, const std::string& bytes) {
   platform::DosFile* file = platform::dos_fopen(name, "w");
   if (file == nullptr) return false;
-  const bool written = write_all(file, bytes);
-  return platform::dos_fclose(file) == 0 && written;
+  if (!write_all(file, bytes)) {
+    platform::dos_fdiscard(file);
+    return false;
+  }
+  return platform::dos_fclose(file) == 0;
 }
 
 }  // namespace
@@ -95,15 +106,16 @@ std::string MenuRewrite::typed_text(const std::string& text) const {
 bool MenuRewrite::replace(const std::string& contents, const std::string& backup_name) {
   platform::DosFile* file = platform::dos_fopen(menu::menu_file_name, "w");
   if (file == nullptr) return false;
-  const bool written = write_all(file, contents);
-  if (written && !backup_name.empty()) {
-    // The backup is the old file byte for byte, whatever its line ends; one that cannot be
-    // written does not stop the change.
-    std::string old_bytes;
-    if (lock_.read_all(old_bytes)) write_file(backup_name.c_str(), old_bytes);
+  if (!write_all(file, contents)) {
+    platform::dos_fdiscard(file);
+    return false;
   }
-  // A failed write leaves the old file in place at the close.
-  return platform::dos_fclose(file) == 0 && written;
+  if (!backup_name.empty()) {
+    // The backup is the old file byte for byte; one that cannot be made does not stop the change.
+    std::string old_bytes;
+    if (read_bytes(menu::menu_file_name, old_bytes)) write_file(backup_name.c_str(), old_bytes);
+  }
+  return platform::dos_fclose(file) == 0;
 }
 
 }  // namespace kestro::editor

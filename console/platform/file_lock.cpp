@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "console/platform/dos_files.h"
+#include "console/platform/file_system.h"
 
 namespace kestro::platform {
 
@@ -36,15 +38,15 @@ bool lock_whole_file(int fd, bool for_writing) {
 int open_for_lock(const std::string& host, bool& for_writing) {
   const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   for_writing = true;
-  int fd = open(host.c_str(), O_RDWR | flags);
+  int fd = file_system().open(host.c_str(), O_RDWR | flags, 0);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     for_writing = false;
-    fd = open(host.c_str(), O_RDONLY | flags);
+    fd = file_system().open(host.c_str(), O_RDONLY | flags, 0);
   }
   if (fd < 0) return -1;
   struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+    file_system().close(fd);
     return -1;
   }
   return fd;
@@ -68,7 +70,7 @@ bool FileLock::acquire(const char* dos_path) {
     const int fd = open_for_lock(host, for_writing);
     if (fd < 0) return false;
     if (!lock_whole_file(fd, for_writing)) {
-      close(fd);
+      file_system().close(fd);
       return false;
     }
     if (same_file(fd, host)) {
@@ -76,30 +78,13 @@ bool FileLock::acquire(const char* dos_path) {
       return true;
     }
     // The holder before this one replaced the file: the new one is the one to lock.
-    close(fd);
+    file_system().close(fd);
   }
 }
 
 void FileLock::release() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) file_system().close(fd_);
   fd_ = -1;
-}
-
-bool FileLock::read_all(std::string& bytes) const {
-  bytes.clear();
-  if (fd_ < 0) return false;
-  char chunk[8192];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = pread(fd_, chunk, sizeof chunk, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    bytes.append(chunk, static_cast<size_t>(n));
-    offset += n;
-  }
 }
 
 }  // namespace kestro::platform

@@ -4,8 +4,6 @@
 // file system take the same lock.
 #pragma once
 
-#include <string>
-
 namespace kestro::platform {
 
 class FileLock {
@@ -21,9 +19,6 @@ class FileLock {
   bool acquire(const char* dos_path);
   void release();
   bool held() const { return fd_ >= 0; }
-
-  // The locked file's bytes as they stand on disk; false when they cannot be read.
-  bool read_all(std::string& bytes) const;
 
  private:
   int fd_ = -1;

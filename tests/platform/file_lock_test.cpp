@@ -30,7 +30,7 @@ TEST_F(FileLockTest, ASecondHolderWaitsAndThenLocksTheFileNowUnderTheName) {
     FileLock lock;
     EXPECT_TRUE(lock.acquire("menu.mnu"));
     second_holds = true;
-    EXPECT_TRUE(lock.read_all(seen));
+    seen = read_file("menu.mnu");
   });
   ASSERT_TRUE(wait_for_lock_waiter(path("menu.mnu")));
   EXPECT_FALSE(second_holds);
@@ -43,14 +43,14 @@ TEST_F(FileLockTest, ASecondHolderWaitsAndThenLocksTheFileNowUnderTheName) {
   EXPECT_EQ(seen, "new\n");
 }
 
-TEST_F(FileLockTest, AFileThatMayOnlyBeReadIsLockedAndReadByteForByte) {
-  write_file("menu.mnu", "1F\r\n~Page\r\n\x1A after the end");
+TEST_F(FileLockTest, AFileThatMayOnlyBeReadIsLockedAsWell) {
+  write_file("menu.mnu", "1F\n~Page\n");
   fs::permissions(path("menu.mnu"), fs::perms::owner_read);
   FileLock lock;
-  ASSERT_TRUE(lock.acquire("menu.mnu"));
-  std::string bytes;
-  EXPECT_TRUE(lock.read_all(bytes));
-  EXPECT_EQ(bytes, "1F\r\n~Page\r\n\x1A after the end");
+  EXPECT_TRUE(lock.acquire("menu.mnu"));
+  EXPECT_TRUE(lock.held());
+  lock.release();
+  EXPECT_FALSE(lock.held());
 }
 
 TEST_F(FileLockTest, NothingToLockWhereTheNameLeadsToNoFile) {
@@ -60,9 +60,6 @@ TEST_F(FileLockTest, NothingToLockWhereTheNameLeadsToNoFile) {
     EXPECT_FALSE(lock.acquire(name)) << name;
     EXPECT_FALSE(lock.held()) << name;
   }
-  std::string bytes = "x";
-  EXPECT_FALSE(lock.read_all(bytes));
-  EXPECT_EQ(bytes, "");
 }
 
 }  // namespace
