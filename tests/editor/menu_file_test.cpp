@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "console/platform/batch_translation.h"
+#include "console/platform/dos_files.h"
 #include "console/platform/file_lock.h"
 #include "console/platform/pc_keyboard.h"
 #include "editor/delete_choice.h"
@@ -92,6 +94,22 @@ TEST_P(EditorFiles, TypedTextGoesInAsTheFileWritesItsText) {
     run();
     EXPECT_NE(read_file("menu.mnu").find(c.page_line), std::string::npos) << c.what;
   }
+}
+
+TEST_P(EditorFiles, ADirectoryOrProgramNameTheShellWouldSplitIsQuoted) {
+  menu(kThree);
+  for (const char* d : {"My Apps", "MENU", "DOS"}) fs::create_directories(path(d));
+  for (const char* f : {"My Apps/my prog", "MENU/kestro", "MENU/kestro2", "DOS/sh"}) {
+    write_file(f, "#!/bin/sh\n");
+  }
+  m().key(keys::kAltA).keys("Mine\r").keys("my prog\r").keys("menu.bat\r");
+  run();
+  const std::string file = read_file("menu.mnu");
+  EXPECT_NE(file.find("\n\\cd '\\My Apps'\n\\./'my prog'\n"), std::string::npos) << file;
+  // The batch translation reads the directory as one word.
+  std::string search_path;
+  EXPECT_EQ(platform::translate_batch_line("cd '\\My Apps'", platform::drive_table(), search_path),
+            "cd '" + path("My Apps").string() + "'");
 }
 
 KESTRO_BOTH_PROGRAMS(EditorFiles);
