@@ -4,6 +4,7 @@
 
 #include "console/platform/cp437.h"
 #include "console/platform/dos_files.h"
+#include "console/platform/file_mode.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -113,7 +114,9 @@ bool MenuRewrite::replace(const std::string& contents, const std::string& backup
   if (!backup_name.empty()) {
     // The backup is the old file byte for byte; one that cannot be made does not stop the change.
     std::string old_bytes;
-    if (read_bytes(menu::menu_file_name, old_bytes)) write_file(backup_name.c_str(), old_bytes);
+    if (read_bytes(menu::menu_file_name, old_bytes) && write_file(backup_name.c_str(), old_bytes)) {
+      platform::copy_permission_bits(menu::menu_file_name, backup_name.c_str());
+    }
   }
   return platform::dos_fclose(file) == 0;
 }

@@ -26,6 +26,9 @@ bool lock_whole_file(int fd, bool for_writing) {
   for (;;) {
     if (fcntl(fd, F_OFD_SETLKW, &region) == 0) return true;
     if (errno == EINTR) continue;
+    // A file system that keeps no locks (NFS without its lock service): the change still
+    // replaces the file in one step, only without waiting for another program's.
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return true;
     if (errno != EINVAL) return false;
     // A kernel without locks of open files.
     while (flock(fd, for_writing ? LOCK_EX : LOCK_SH) != 0) {

@@ -73,10 +73,14 @@ TEST_P(EditorFiles, KestrosBackupIsTheOldFileByteForByte) {
   const std::string dos_file = "1F\r\n~Tools\r\n:Alpha\r\n\\echo a\r\n:Beta\r\n!\r\n\x1A";
   menu(dos_file);
   write_file("menu.mn", "an older backup\n");
+  // A menu file with passwords in it that only its user may read: so may its backup.
+  fs::permissions(path("menu.mnu"), static_cast<fs::perms>(0600));
+  fs::permissions(path("menu.mn"), static_cast<fs::perms>(0644));
   m().key(keys::kAltD).keys("y");
   run();
   EXPECT_EQ(read_file("menu.mnu"), "1F\n~Tools\n:Beta\n!\n");
   EXPECT_EQ(read_file("menu.mn"), is_kestro() ? dos_file : "an older backup\n");
+  EXPECT_EQ(mode_of("menu.mn"), is_kestro() ? 0600u : 0644u);
 }
 
 TEST_P(EditorFiles, TypedTextGoesInAsTheFileWritesItsText) {
