@@ -92,7 +92,8 @@ bool read_directory(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t 
 
 }  // namespace
 
-uint16_t scan_tree(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t drive) {
+uint16_t scan_tree(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t drive,
+                   TreeProgress progress) {
   walk = Walk{1, 0, 0};
   if (max != 0) {
     for (int e = 1; e <= max; ++e) {
@@ -104,6 +105,7 @@ uint16_t scan_tree(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t d
         walk.status = 2;
         break;
       }
+      if (progress != nullptr) progress(static_cast<uint16_t>(walk.next_free - 1));
       ++walk.reading;
       if (walk.reading == walk.next_free) break;
     }

@@ -36,10 +36,15 @@ struct TreeWorkArea {
 // The number of entries the last scan_tree found.
 extern uint16_t tree_count;
 
+// Told after each directory that a walk has read, with the number of entries found so far, so
+// that a long walk can be shown moving.
+using TreeProgress = void (*)(uint16_t found);
+
 // Reads every directory of drive (0 the current drive, 1 A:, 2 B:, 3 C: ...) into records 1 to
 // max of table (max + 1 records). Returns the count; tk_status 0 complete, 1 no directory found,
 // 2 the table filled up first.
-uint16_t scan_tree(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t drive);
+uint16_t scan_tree(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t drive,
+                   TreeProgress progress = nullptr);
 // dst (kTreePathSize bytes) gets the entry's path from the root, such as \DOS\UTIL; tk_status 1
 // and an empty dst for index 0 or one past tree_count.
 void tree_path(char* dst, uint16_t index, const TreeEntry* table);

@@ -15,6 +15,7 @@ const Variant kestro_variant = {
     .stuffs_with_bios = false,
     .default_label_style = 0,
     .add_page_esc_reloads = false,
+    .page_title_block_cursor = false,
 };
 
 const Variant kestro2_variant = {
@@ -27,6 +28,7 @@ const Variant kestro2_variant = {
     .stuffs_with_bios = true,
     .default_label_style = 9,
     .add_page_esc_reloads = true,
+    .page_title_block_cursor = true,
 };
 
 namespace {

@@ -17,6 +17,7 @@ struct Variant {
                               // rather than writing the BIOS data area (kestro)
   int16_t default_label_style;  // label style without a settings file: 0 letters, >0 digits
   bool add_page_esc_reloads;  // Alt-P reloads even when the new page was abandoned with Esc
+  bool page_title_block_cursor;  // Alt-P's title field shows a full-height block cursor
 };
 
 extern const Variant kestro_variant;

@@ -175,6 +175,20 @@ TEST_F(TreeSearch, TheLargestTableIsUsable) {
   EXPECT_EQ(big[kTreeMaxEntries].parent, 0);
 }
 
+std::vector<uint16_t> progress_seen;
+
+TEST_F(TreeSearch, ProgressIsToldOfEachDirectoryRead) {
+  make_tree();
+  progress_seen.clear();
+  EXPECT_EQ(scan_tree(table_.data(), *work_, 199, 3, [](uint16_t found) { progress_seen.push_back(found); }), 7);
+  // The root and each of the seven directories, with the entries found after each.
+  EXPECT_EQ(progress_seen, (std::vector<uint16_t>{3, 3, 5, 6, 7, 7, 7, 7}));
+  progress_seen.clear();
+  EXPECT_EQ(scan_tree(table_.data(), *work_, 4, 3, [](uint16_t found) { progress_seen.push_back(found); }), 4);
+  EXPECT_EQ(tk_status, 2);
+  EXPECT_EQ(progress_seen, (std::vector<uint16_t>{3, 3}));
+}
+
 TEST_F(TreeSearch, TestFile) {
   make_tree();
   struct Case {

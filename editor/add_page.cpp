@@ -1,0 +1,103 @@
+#include "editor/add_page.h"
+
+#include <string>
+#include <vector>
+
+#include "console/field_editor.h"
+#include "console/frames.h"
+#include "console/platform/machine.h"
+#include "console/platform/pc_keyboard.h"
+#include "console/twin_drawing.h"
+#include "console/video.h"
+#include "editor/menu_rewrite.h"
+#include "menu/menu_model.h"
+
+namespace kestro::editor {
+
+namespace {
+
+using menu::colour_slot;
+
+// At most 98 characters a read.
+constexpr int kPieceChars = 98;
+constexpr uint8_t kTitleWidth = 54;
+
+constexpr uint8_t kCol = 10, kRow = 7, kSavedWidth = 61, kSavedHeight = 10;
+
+// The new page: its page line, then a choice that leaves the user at the command prompt in the
+// root directory. Echoing a backspace prints an empty line.
+constexpr const char* kExitToDos =
+    ":Exit to DOS\n\\echo off\n\\cls\n\\cd\\\n\\echo Your now in DOS\n\\echo \b\n";
+
+void draw_box(const EditContext& context) {
+  console::save_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+  console::draw_box('D', 'D', kCol, kRow, 59, 9, colour_slot(1));
+  console::draw_hline('S', kCol, 9, 59);
+  console::run_out(13, 16, 57, 7);
+  console::attr_column(69, 9, 8, 7);
+  console::attr_column(70, 9, 8, 7);
+  console::centred_out("ADD a page to the menu", 11, 8, 57, colour_slot(1), colour_slot(2));
+  for (uint8_t row = 10; row <= 14; ++row) {
+    console::centred_out(" ", 11, row, 57, colour_slot(1), colour_slot(1));
+  }
+  console::text_out("Enter the title of the new page.  Press Esc to abort.", 12, 11,
+                    colour_slot(2));
+  console::text_out(">", 12, 14, colour_slot(2));
+}
+
+// The cursor as kestro2 shows it in the field: a full-height block, then the underline again.
+void set_cursor(bool block) {
+  platform::Machine& pc = platform::machine();
+  const bool mono = pc.video_mode() == platform::kMonoMode;
+  const uint8_t bottom = mono ? 13 : 7;
+  pc.set_cursor_shape(block ? 0 : static_cast<uint8_t>(bottom - 1), bottom);
+}
+
+// The file with the new page after the current one: before the page line that follows it, or,
+// on the last page, before the end line (each of them, should there be several).
+std::string with_page(const std::vector<std::string>& lines, const EditContext& context,
+                      const std::string& page_line) {
+  std::string out;
+  const std::string new_page = page_line + kExitToDos;
+  const bool on_last_page = context.current_page + 1 > context.last_page;
+  int page = -1;
+  bool placed = false;
+  for (const std::string& line : lines) {
+    if (on_last_page && line[0] == '!') {
+      out += new_page;
+    } else if (line[0] == '~' && ++page == context.current_page + 1 && !placed) {
+      out += new_page;
+      placed = true;
+    }
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace
+
+uint8_t add_page(const EditContext& context) {
+  draw_box(context);
+  char title[kTitleWidth + 1] = "";
+  console::cursor_on();
+  if (context.page_title_block_cursor) set_cursor(true);
+  console::edit_field(title, 13, 14, colour_slot(2), kTitleWidth, 0,
+                      platform::keys::kEsc.character, 1, 0);
+  if (context.page_title_block_cursor) set_cursor(false);
+  console::cursor_off();
+  if (console::tk_status == 2) {
+    if (context.page_esc_closes_menu_file) menu::close_menu_file();
+    console::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+    return 0;
+  }
+  {
+    MenuRewrite rewrite;
+    if (rewrite.read(kPieceChars)) {
+      rewrite.replace(with_page(rewrite.pieces(), context, "~" + rewrite.typed_text(title) + "\n"));
+    }
+  }
+  menu::close_menu_file();
+  return 1;
+}
+
+}  // namespace kestro::editor

@@ -1,0 +1,110 @@
+#include "editor/delete_choice.h"
+
+#include <string>
+#include <vector>
+
+#include "console/frames.h"
+#include "console/input.h"
+#include "console/strings.h"
+#include "console/twin_drawing.h"
+#include "console/video.h"
+#include "editor/menu_rewrite.h"
+#include "menu/menu_model.h"
+
+namespace kestro::editor {
+
+namespace {
+
+using menu::colour_slot;
+
+// At most 97 characters a read.
+constexpr int kPieceChars = 97;
+
+// The box and its shadow.
+constexpr uint8_t kCol = 3, kRow = 7, kSavedWidth = 70, kSavedHeight = 10;
+
+void draw_question(const EditContext& context, const char* title) {
+  console::save_and_clear(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight,
+                          colour_slot(1));
+  console::draw_box('D', 'D', kCol, kRow, 68, 9, colour_slot(1));
+  console::draw_hline('S', kCol, 9, 68);
+  console::centred_out("DELETE a Menu Option", 4, 8, 66, colour_slot(2), colour_slot(2));
+  console::run_out(5, 16, 68, 0);
+  console::attr_column(72, 9, 8, 0);
+  console::attr_column(71, 9, 8, 0);
+  console::put_text("Are you sure that you want to delete this menu choice?", 5, 10,
+                    colour_slot(2));
+  console::centred_out(title, 4, 12, 66, colour_slot(1), colour_slot(6));
+  console::put_text("Type Y for YES or ANY other key for NO", 5, 14, colour_slot(2));
+}
+
+bool ends_a_body(const std::string& line) {
+  return line[0] == ':' || line[0] == '~' || line[0] == '!';
+}
+
+bool holds_title(const std::string& line, const char* title) {
+  console::find_substring(line.c_str(), title, 1);
+  return console::tk_status == 0;
+}
+
+// The file without the choice: every choice line of the current page that holds the title, with
+// its body, or the whole page when it shows one choice. Page lines are counted as they stand,
+// also one that the loader passes over for want of a choice.
+std::string without_choice(const std::vector<std::string>& lines, const EditContext& context,
+                           const char* title) {
+  std::string kept;
+  int page = -1;
+  const size_t n = lines.size();
+  size_t i = 0;
+  while (i < n) {
+    const std::string& line = lines[i++];
+    if (line[0] == '~') ++page;
+    const bool whole_page = context.last_choice <= 0 && page == context.current_page;
+    if (whole_page) {
+      // The page line goes, and the line after it whatever it is.
+      if (i == n) break;
+      ++i;
+    } else if (!(page == context.current_page && line[0] == ':' && holds_title(line, title))) {
+      kept += line;
+      continue;
+    }
+    while (i < n && !ends_a_body(lines[i])) ++i;
+    if (i == n) break;
+    // The line that ended the dropped lines stays, without a test against the title.
+    if (lines[i][0] == '~') ++page;
+    kept += lines[i++];
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string backup_name(const char* menu_file_name) {
+  const std::string name = menu_file_name;
+  const size_t own_name = name.find_last_of("\\/:") + 1;  // npos + 1 is 0
+  const size_t u = name.rfind('u');
+  // A 'u' of a directory on the way would put the backup somewhere else altogether.
+  if (u == std::string::npos || u <= own_name) return {};
+  return name.substr(0, u);
+}
+
+uint8_t delete_choice(const EditContext& context) {
+  const char* title = menu::menu_model.choice_title[context.current_page][context.current_choice];
+  draw_question(context, title);
+  const uint8_t key = console::flush_get_key();
+  if (key != 'y' && key != 'Y') {
+    console::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+    return 0;
+  }
+  {
+    MenuRewrite rewrite;
+    if (rewrite.read(kPieceChars)) {
+      rewrite.replace(without_choice(rewrite.pieces(), context, title),
+                      context.backs_up_on_delete ? backup_name(menu::menu_file_name) : "");
+    }
+  }
+  menu::close_menu_file();
+  return 1;
+}
+
+}  // namespace kestro::editor

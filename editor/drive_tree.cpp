@@ -1,0 +1,46 @@
+#include "editor/drive_tree.h"
+
+#include <string>
+
+#include "console/platform/machine.h"
+#include "console/video.h"
+#include "menu/menu_model.h"
+
+namespace kestro::editor {
+
+namespace {
+
+constexpr int64_t kShowEvery = 25;  // hundredths of a second
+constexpr const char* kCountBlanks = "     ";
+
+int64_t next_show = 0;
+
+int64_t hundredths_now() {
+  const platform::ClockReading now = platform::machine().clock();
+  return now.calendar_seconds * 100 + now.hundredths;
+}
+
+void show_count(uint16_t found) {
+  if (!screen_due()) return;
+  console::put_text(std::to_string(found).c_str(), kCountCol, kCountRow, menu::colour_slot(2));
+  platform::machine().present();
+}
+
+}  // namespace
+
+bool screen_due() {
+  const int64_t now = hundredths_now();
+  if (now < next_show) return false;
+  next_show = now + kShowEvery;
+  return true;
+}
+
+uint16_t read_drive_tree(console::TreeEntry* table, console::TreeWorkArea& work, uint8_t drive) {
+  // A walk over before the first showing shows no count.
+  next_show = hundredths_now() + kShowEvery;
+  const uint16_t count = console::scan_tree(table, work, console::kTreeMaxEntries, drive, show_count);
+  console::put_text(kCountBlanks, kCountCol, kCountRow, menu::colour_slot(1));
+  return count;
+}
+
+}  // namespace kestro::editor

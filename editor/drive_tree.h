@@ -1,0 +1,25 @@
+// A drive's directory tree read for the add-a-choice search, shown moving on the screen.
+//
+// The terminal shows the screen only while the program waits for a key, and a search of a large
+// drive does not wait: the search brings the screen up to date itself, a few times a second,
+// with the running count of the directories read and the path being tried.
+#pragma once
+
+#include <cstdint>
+
+#include "console/tree_search.h"
+
+namespace kestro::editor {
+
+// Where the running count stands: after "Reading the directory structure of drive C:".
+inline constexpr uint8_t kCountCol = 49;
+inline constexpr uint8_t kCountRow = 20;
+
+// scan_tree of the whole drive (up to kTreeMaxEntries entries) with the running count on screen
+// while it reads; the count is taken off the screen again at the end.
+uint16_t read_drive_tree(console::TreeEntry* table, console::TreeWorkArea& work, uint8_t drive);
+
+// True a few times a second: time to show the screen as it now stands.
+bool screen_due();
+
+}  // namespace kestro::editor

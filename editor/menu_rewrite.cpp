@@ -1,0 +1,124 @@
+#include "editor/menu_rewrite.h"
+
+#include <string_view>
+
+#include "console/platform/cp437.h"
+#include "console/platform/dos_files.h"
+#include "console/platform/file_mode.h"
+#include "menu/menu_model.h"
+
+namespace kestro::editor {
+
+namespace {
+
+// A read that fails before the end of the file is not taken for its end: a short copy would
+// lose the rest of the menu.
+bool read_pieces(platform::DosFile* file, int piece_chars, std::vector<std::string>& pieces) {
+  std::string piece;
+  for (;;) {
+    const int c = platform::dos_fgetc(file);
+    if (c < 0) break;
+    piece += static_cast<char>(c);
+    if (c == '\n' || static_cast<int>(piece.size()) == piece_chars) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return !platform::dos_ferror(file);
+}
+
+bool valid_utf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) continue;
+    int follow = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      follow = 1, code = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      follow = 2, code = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      follow = 3, code = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    for (; follow > 0; --follow, ++i) {
+      if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
+      code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past Unicode's last are not UTF-8.
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+  }
+  return true;
+}
+
+bool write_all(platform::DosFile* file, const std::string& bytes) {
+  return platform::dos_fwrite(bytes.data(), bytes.size(), file) == bytes.size();
+}
+
+// The file's bytes as they are on disk, whatever its line ends.
+bool read_bytes(const char* name, std::string& bytes) {
+  platform::DosFile* file = platform::dos_fopen(name, "rb");
+  if (file == nullptr) return false;
+  char chunk[4096];
+  for (size_t n; (n = platform::dos_fread(chunk, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+  const bool whole = !platform::dos_ferror(file);
+  platform::dos_fclose(file);
+  return whole;
+}
+
+// Writes bytes as the whole of the named file, replacing it in one step.
+bool write_file(const char* name, const std::string& bytes) {
+  platform::DosFile* file = platform::dos_fopen(name, "w");
+  if (file == nullptr) return false;
+  if (!write_all(file, bytes)) {
+    platform::dos_fdiscard(file);
+    return false;
+  }
+  return platform::dos_fclose(file) == 0;
+}
+
+}  // namespace
+
+bool MenuRewrite::read(int piece_chars) {
+  pieces_.clear();
+  if (!lock_.acquire(menu::menu_file_name)) return false;
+  platform::DosFile* file = platform::dos_fopen(menu::menu_file_name, "r");
+  if (file == nullptr) return false;
+  const bool whole = read_pieces(file, piece_chars, pieces_);
+  platform::dos_fclose(file);
+  if (!whole) {
+    pieces_.clear();
+    return false;
+  }
+  std::string text;
+  for (const std::string& piece : pieces_) text += piece;
+  utf8_ = valid_utf8(text);
+  return true;
+}
+
+std::string MenuRewrite::typed_text(const std::string& text) const {
+  return utf8_ ? platform::cp437_to_utf8(text) : text;
+}
+
+bool MenuRewrite::replace(const std::string& contents, const std::string& backup_name) {
+  platform::DosFile* file = platform::dos_fopen(menu::menu_file_name, "w");
+  if (file == nullptr) return false;
+  if (!write_all(file, contents)) {
+    platform::dos_fdiscard(file);
+    return false;
+  }
+  if (!backup_name.empty()) {
+    // The backup is the old file byte for byte; one that cannot be made does not stop the change.
+    std::string old_bytes;
+    if (read_bytes(menu::menu_file_name, old_bytes) && write_file(backup_name.c_str(), old_bytes)) {
+      platform::copy_permission_bits(menu::menu_file_name, backup_name.c_str());
+    }
+  }
+  return platform::dos_fclose(file) == 0;
+}
+
+}  // namespace kestro::editor

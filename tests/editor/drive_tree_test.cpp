@@ -1,0 +1,70 @@
+#include "editor/drive_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/platform/memory/memory_machine.h"
+#include "console/video.h"
+#include "support/machine_fixture.h"
+
+namespace kestro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A machine whose clock moves a second at every reading, and that keeps the message row each time
+// the screen is shown.
+class TickingMachine : public platform::MemoryMachine {
+ public:
+  platform::ClockReading clock() override {
+    advance_clock(1);
+    return MemoryMachine::clock();
+  }
+  void present() override { shown.push_back(region_text(5, 20, 60, 1)); }
+  std::vector<std::string> shown;
+};
+
+class DriveTree : public MachineTest {
+ protected:
+  ~DriveTree() override { platform::bind_machine(m()); }
+};
+
+TEST_F(DriveTree, AWalkShowsItsRunningCountAndTakesItAwayAtTheEnd) {
+  for (int d = 0; d < 30; ++d) {
+    for (int s = 0; s < 9; ++s) fs::create_directories(path("d" + std::to_string(d)) / std::to_string(s));
+  }
+  TickingMachine ticking;
+  platform::bind_machine(ticking);
+  console::put_text("Reading the directory structure of drive C:", 5, 20, 0x1F);
+  std::vector<console::TreeEntry> table(static_cast<size_t>(console::kTreeMaxEntries) + 1);
+  auto work = std::make_unique<console::TreeWorkArea>();
+  EXPECT_EQ(editor::read_drive_tree(table.data(), *work, 3), 300);
+  ASSERT_FALSE(ticking.shown.empty());
+  int previous = 0;
+  for (const std::string& row : ticking.shown) {
+    ASSERT_EQ(row.substr(0, 44), "Reading the directory structure of drive C: ") << row;
+    const int count = std::stoi(row.substr(44));
+    EXPECT_GE(count, previous) << row;
+    EXPECT_LE(count, 300) << row;
+    previous = count;
+  }
+  EXPECT_EQ(ticking.shown.back().substr(44, 3), "300");
+  EXPECT_EQ(ticking.region_text(5, 20, 60, 1),
+            "Reading the directory structure of drive C:                 ");
+}
+
+TEST_F(DriveTree, AShortWalkShowsNoCount) {
+  fs::create_directories(path("one"));
+  console::put_text("Reading the directory structure of drive C:", 5, 20, 0x1F);
+  std::vector<console::TreeEntry> table(static_cast<size_t>(console::kTreeMaxEntries) + 1);
+  auto work = std::make_unique<console::TreeWorkArea>();
+  EXPECT_EQ(editor::read_drive_tree(table.data(), *work, 3), 1);
+  EXPECT_EQ(m().region_text(48, 20, 8, 1), "        ");
+}
+
+}  // namespace
+}  // namespace kestro::testing
