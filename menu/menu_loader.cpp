@@ -12,10 +12,6 @@ namespace kestro::menu {
 
 namespace {
 
-constexpr int kPageTitleMax = 61;
-constexpr int kChoiceTitleMax = 52;
-constexpr int kDescriptionMax = 70;
-
 // The most of the default description that a choice's description holds.
 constexpr uint16_t kDefaultDescriptionMax = sizeof menu_model.choice_description[0][0] - 1;
 
@@ -49,17 +45,10 @@ void drop_empty_page(int page, const char* default_description) {
   platform::machine().exit_program(1);
 }
 
-// Reads the next line without its newline; false at the end of the file.
-bool next_line(platform::DosFile* file, char* line) {
-  if (platform::dos_fgets(line, kMenuLineLimit + 1, file) == nullptr) return false;
-  console::remove_char(line, '\n');
-  return true;
-}
-
 void read_colours(platform::DosFile* file) {
   char line[kMenuLineLimit + 1];
   int k = 0;
-  while (next_line(file, line)) {
+  while (read_menu_line(file, line)) {
     if (line[0] == '~') {
       platform::dos_rewind(file);
       return;
@@ -80,7 +69,7 @@ int8_t read_pages(platform::DosFile* file, const char* default_description) {
   int pages = 0;   // page slots filled
   int choices = 0; // choice lines on the latest page, at most 9 counted
   int latest = 0;  // the choice that description and schedule lines belong to
-  while (next_line(file, line)) {
+  while (read_menu_line(file, line)) {
     const char kind = line[0];
     if (kind == '~') {
       if (pages > 0 && choices == 0) drop_empty_page(--pages, default_description);
@@ -117,6 +106,12 @@ uint8_t schedule_field(const char* line, uint16_t pos, uint16_t count) {
 }
 
 }  // namespace
+
+bool read_menu_line(platform::DosFile* file, char* line) {
+  if (platform::dos_fgets(line, kMenuLineLimit + 1, file) == nullptr) return false;
+  console::remove_char(line, '\n');
+  return true;
+}
 
 void read_schedule_line(const char* line, ScheduleEntry& entry) {
   entry.weekday = schedule_field(line, 1, 1);
