@@ -73,8 +73,10 @@ bool read_password_line(const char* prompt, std::string& line) {
   struct sigaction action{};
   action.sa_handler = on_ending_signal;
   sigemptyset(&action.sa_mask);
+  // A signal the program was started to ignore stays ignored.
   for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], &action, &previous[i]);
+    sigaction(kEndingSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
   }
   // A stop would leave the shell with a terminal that does not echo.
   struct sigaction ignore{};
