@@ -119,7 +119,6 @@ struct ModelChoice {
 
 char kind_of(const std::string& line) { return line.empty() ? '\0' : line[0]; }
 
-// ------------------------------------------------------------------------------------------
 // The loader's reading.
 
 // The colour section: every line before the first page line but comments.
@@ -278,11 +277,12 @@ void check_long_lines(const MenuText& text, Reports& reports) {
     for (size_t piece = kMenuLineLimit; !spoils && piece < line.size(); piece += kMenuLineLimit) {
       spoils = line[piece] != '\0' && std::strchr("~:?@", line[piece]) != nullptr;
     }
-    if (spoils) reports.add(n, "line longer than 97 characters: the rest is read as a line of its own");
+    if (spoils) {
+      reports.add(n, "line longer than 97 characters: the rest is read as a line of its own");
+    }
   }
 }
 
-// ------------------------------------------------------------------------------------------
 // The runner's reading.
 
 // Whether a batch line brings the menu back: it starts kestro or kestro2 (by any path), or it
@@ -309,7 +309,7 @@ bool brings_menu_back(std::string_view line) {
       in_word = true;
     } else if (c == ' ' || c == '\t') {
       end_word();
-    } else if (std::strchr(";&|()\n", c) != nullptr) {
+    } else if (c != '\0' && std::strchr(";&|()\n", c) != nullptr) {
       end_word();
       commands.emplace_back();
     } else {
@@ -323,14 +323,14 @@ bool brings_menu_back(std::string_view line) {
     return w.size() > 4 && platform::lowered(w.substr(w.size() - 4)) == ".bat";
   };
   for (const auto& words : commands) {
-    size_t i = 0;
-    auto assignment = [](const std::string& w) {
+    // Variable assignments, exec and command go before the program the command starts.
+    auto before_program = [](const std::string& w) {
       const size_t eq = w.find('=');
-      return eq != std::string::npos && eq > 0 && w.find('/') > eq;
+      return (eq != std::string::npos && eq > 0 && w.find('/') > eq) || w == "exec" ||
+             w == "command";
     };
-    while (i < words.size() && (assignment(words[i]) || words[i] == "exec" || words[i] == "command")) {
-      ++i;
-    }
+    size_t i = 0;
+    while (i < words.size() && before_program(words[i])) ++i;
     if (i == words.size()) continue;
     const std::string& program = words[i];
     const std::string name = program.substr(program.rfind('/') + 1);

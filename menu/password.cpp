@@ -60,10 +60,10 @@ bool is_password_hash(std::string_view password) {
   // bcrypt: "$2b$", a cost of 04 to 31, "$", 22 characters of salt and 31 of hash.
   if (password.substr(0, 4) == "$2b$") {
     const std::string_view cost = password.substr(4, 2);
-    const bool digits = password.size() == 60 && std::isdigit(static_cast<unsigned char>(cost[0])) &&
-                        std::isdigit(static_cast<unsigned char>(cost[1]));
-    return digits && cost >= "04" && cost <= "31" && password[6] == '$' &&
-           crypt_characters(password.substr(7));
+    if (password.size() != 60 || password[6] != '$') return false;
+    const bool digits = std::isdigit(static_cast<unsigned char>(cost[0])) != 0 &&
+                        std::isdigit(static_cast<unsigned char>(cost[1])) != 0;
+    return digits && cost >= "04" && cost <= "31" && crypt_characters(password.substr(7));
   }
   // yescrypt: "$y$", its parameters, "$", the salt (it may be empty), "$", 43 characters of hash.
   if (password.substr(0, 3) != "$y$") return false;

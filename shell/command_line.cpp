@@ -140,7 +140,8 @@ std::string usage_text(const Variant& v) {
       "                   FILE:LINE: message; exit 0 when nothing is found, 1 when\n"
       "                   something is, 2 when a file cannot be read\n"
       "  --hash-password  read a password (without echo on a terminal, else one line\n"
-      "                   of standard input) and print a yescrypt hash for a password line\n"
+      "                   of standard input) and print a yescrypt hash of it, to put\n"
+      "                   after the % of a password line\n"
       "  -h, --help       show this help and exit\n"
       "  -V, --version    show the version and exit\n"
       "  --               end of the options: a MENU-FILE may start with -\n"
@@ -193,8 +194,9 @@ std::string password_refusal(const std::string& password) {
     if (code < 0) return "the password is not UTF-8 text";
     // What the keyboard can type into a field: printable ASCII, and the code page's characters
     // from 80h up.
-    const bool typable = code < 0x80 ? code >= 0x20 && code < 0x7F
-                                     : platform::unicode_to_cp437(static_cast<char32_t>(code)) >= 0x80;
+    const bool typable =
+        code < 0x80 ? code >= 0x20 && code < 0x7F
+                    : platform::unicode_to_cp437(static_cast<char32_t>(code)) >= 0x80;
     if (!typable) return "the password holds a character the menu's password field cannot take";
   }
   if (characters > kPasswordMax) {

@@ -8,6 +8,11 @@ set -uo pipefail
 scenario=$1
 programs=$(cd "$2" && pwd) here=$(cd "$3" && pwd) version=$4
 
+# Whether the system's crypt takes the hash for the password.
+hash_of() {  # hash_of PASSWORD HASH
+  perl -e 'exit(crypt($ARGV[0], $ARGV[1]) eq $ARGV[1] ? 0 : 1)' "$1" "$2"
+}
+
 # A command with no terminal anywhere: a session of its own, standard input from /dev/null,
 # standard output a pipe, TERM unset. Its output goes to out, its errors to err, its exit code
 # to code.
@@ -15,7 +20,8 @@ without_terminal() {
   (cd "$work" && setsid env -u TERM "$@" </dev/null 2>err | cat >out; echo "${PIPESTATUS[0]}" >code)
 }
 expect_run() {  # expect_run CODE OUT ERR: what without_terminal left
-  [ "$(cat "$work/code")" = "$1" ] || fail "exit code $(cat "$work/code"), not $1; err: $(cat "$work/err")"
+  [ "$(cat "$work/code")" = "$1" ] ||
+    fail "exit code $(cat "$work/code"), not $1; err: $(cat "$work/err")"
   [ "$(cat "$work/out")" = "$2" ] || fail "standard output: $(cat "$work/out")"
   [ "$(cat "$work/err")" = "$3" ] || fail "standard error: $(cat "$work/err")"
 }
@@ -33,8 +39,8 @@ case $scenario in
 esac
 
 menu_with_password() {  # menu_with_password HASH
-  printf '1F\n~Hashed page\n:Locked choice\n%%%s\n\\echo opened >> opened.txt\n\\exec kestro hashed.mnu\n!\n' \
-    "$1" > "$work/hashed.mnu"
+  printf '1F\n~Hashed page\n:Locked choice\n%%%s\n%s\n%s\n!\n' "$1" '\echo opened >> opened.txt' \
+    '\exec kestro hashed.mnu' > "$work/hashed.mnu"
 }
 
 case $scenario in
@@ -60,7 +66,8 @@ case $scenario in
     ;;
   wrong_option_without_terminal)
     without_terminal kestro --bogus
-    expect_run 2 "" $'kestro: unknown option \'--bogus\'\nTry \'kestro --help\' for more information.'
+    expect_run 2 "" \
+      $'kestro: unknown option \'--bogus\'\nTry \'kestro --help\' for more information.'
     without_terminal kestro2 -x menu.mnu
     expect_run 2 "" $'kestro2: unknown option \'-x\'\nTry \'kestro2 --help\' for more information.'
     # After "--" a name like an option is a menu file; without a terminal kestro says so first.
@@ -73,7 +80,9 @@ case $scenario in
     without_terminal kestro --check main.mnu
     expect_run 0 "" ""
     without_terminal kestro2 --check -- main.mnu -locked.mnu
-    expect_run 1 $'-locked.mnu:4: password in clear text: make a hash with kestro --hash-password\n-locked.mnu:5: last batch line does not start kestro again or hand over to a batch file: the menu does not come back' ""
+    expect_run 1 "-locked.mnu:4: password in clear text: make a hash with kestro --hash-password
+-locked.mnu:5: last batch line does not start kestro again or hand over to a batch file: \
+the menu does not come back" ""
     without_terminal kestro --check missing.mnu main.mnu
     expect_run 2 "" "kestro: cannot read missing.mnu"
     # The default menu file, as the menu itself would read it.
@@ -81,7 +90,8 @@ case $scenario in
     without_terminal kestro --check
     expect_run 0 "" ""
     cmp -s "$work/main.mnu" "$work/kestro.mnu" || fail "the check changed the menu file"
-    [ "$(ls "$work" | LC_ALL=C sort | tr '\n' ' ')" = "-locked.mnu code err kestro.mnu main.mnu out " ] ||
+    files=$(ls "$work" | LC_ALL=C sort | tr '\n' ' ')
+    [ "$files" = "-locked.mnu code err kestro.mnu main.mnu out " ] ||
       fail "the check left files behind: $(ls "$work")"
     ;;
   hash_password_from_a_pipe)
@@ -91,11 +101,12 @@ case $scenario in
     grep -qE '^\$y\$[./0-9A-Za-z]+\$[./0-9A-Za-z]*\$[./0-9A-Za-z]{43}$' "$work/out" ||
       fail "not a yescrypt string: $(cat "$work/out")"
     [ ! -s "$work/err" ] || fail "standard error: $(cat "$work/err")"
-    perl -e 'exit(crypt($ARGV[0], $ARGV[1]) eq $ARGV[1] ? 0 : 1)' "open sesame" "$(cat "$work/out")" ||
+    hash_of "open sesame" "$(cat "$work/out")" ||
       fail "the system's crypt does not take the hash for the password"
     (cd "$work" && printf '\n' | kestro --hash-password >out 2>err)
     [ $? = 1 ] && [ ! -s "$work/out" ] || fail "an empty password was hashed"
-    [ "$(cat "$work/err")" = "kestro: no password given" ] || fail "standard error: $(cat "$work/err")"
+    [ "$(cat "$work/err")" = "kestro: no password given" ] ||
+      fail "standard error: $(cat "$work/err")"
     ;;
   hashed_password_opens_choice)
     hash=$(printf 'open sesame\n' | kestro --hash-password) || fail "no hash made"
@@ -129,7 +140,7 @@ case $scenario in
     keys Enter
     expect_clean_exit 0
     capture | grep -q "s3cret" && fail "the password was echoed"
-    perl -e 'exit(crypt($ARGV[0], $ARGV[1]) eq $ARGV[1] ? 0 : 1)' "s3cret word" "$(cat "$work/hash.txt")" ||
+    hash_of "s3cret word" "$(cat "$work/hash.txt")" ||
       fail "hash.txt does not hold a hash of the password: $(cat "$work/hash.txt")"
     # The menu takes the hash for the password typed at its own prompt.
     menu_with_password "$(cat "$work/hash.txt")"

@@ -245,7 +245,8 @@ TEST_F(MenuCheckTest, FollowsEachChoiceAsTheRunnerRunsIt) {
       for (int i = 0; i < 20; ++i) m().key(keys::kEnter);
       const uint8_t result = menu::run_choice(static_cast<int8_t>(c.page),
                                               static_cast<int8_t>(c.choice));
-      EXPECT_EQ(result == 1, c.chains || c.refused) << contents << "choice " << c.page << "," << c.choice;
+      EXPECT_EQ(result == 1, c.chains || c.refused)
+          << contents << "choice " << c.page << "," << c.choice;
       EXPECT_EQ(read_file("kt.bat"), c.batch) << contents << "choice " << c.page << ","
                                               << c.choice;
     }

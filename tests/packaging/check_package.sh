@@ -25,11 +25,12 @@ for library in libc6 libtinfo6 libcrypt1; do
 done
 # What else the scan finds is the C++ runtime, and in a sanitizer build the sanitizers'.
 names=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/ .*//' | LC_ALL=C sort | tr '\n' ' ')
-others=$(tr ' ' '\n' <<<"$names" | grep -vxE 'libc6|libtinfo6|libcrypt1|libgcc-s1|libstdc\+\+6|libasan[0-9]+|libubsan[0-9]+|' )
+known='libc6|libtinfo6|libcrypt1|libgcc-s1|libstdc\+\+6|libasan[0-9]+|libubsan[0-9]+|'
+others=$(tr ' ' '\n' <<<"$names" | grep -vxE "$known")
 [ -z "$others" ] || fail "unexpected dependencies: $others"
 
-diff <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort) \
-  <(expected_files) || fail "the package's files differ from the installed tree"
+packaged() { dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||'; }
+diff <(packaged | LC_ALL=C sort) <(expected_files) || fail "the package's files differ from the installed tree"
 
 mkdir -p "$work/control" "$work/bin"
 dpkg-deb -e "$deb" "$work/control"
@@ -40,7 +41,10 @@ for tool in add-shell remove-shell; do
   printf '#!/bin/sh\necho "%s $*" >> "%s/calls"\n' "$tool" "$work" > "$work/bin/$tool"
   chmod +x "$work/bin/$tool"
 done
-run() { : > "$work/calls"; PATH="$work/bin:$PATH" sh "$work/control/$1" "$2" || fail "$1 $2 failed"; }
+run() {  # run SCRIPT ARGUMENT, with the calls it makes written down afresh
+  : > "$work/calls"
+  PATH="$work/bin:$PATH" sh "$work/control/$1" "$2" || fail "$1 $2 failed"
+}
 run postinst configure
 [ "$(cat "$work/calls")" = $'add-shell /usr/bin/kestro\nadd-shell /usr/bin/kestro2' ] ||
   fail "postinst configure: $(cat "$work/calls")"

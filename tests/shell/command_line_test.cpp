@@ -117,7 +117,8 @@ TEST(CommandLineTest, EachProgramNamesItselfAndKestro2KeepsNoBackup) {
   const std::string help = usage_text(kestro2_variant);
   EXPECT_EQ(help.substr(0, help.find('\n')), "Usage: kestro2 [MENU-FILE]");
   EXPECT_EQ(help.find("kestro.mn "), std::string::npos);
-  EXPECT_TRUE(std::regex_match(version_line(kestro_variant), std::regex("kestro [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+  EXPECT_TRUE(std::regex_match(version_line(kestro_variant),
+                               std::regex("kestro [0-9]+\\.[0-9]+\\.[0-9]+\n")));
   EXPECT_EQ(version_line(kestro2_variant), "kestro2 " + version_line(kestro_variant).substr(7));
 }
 
