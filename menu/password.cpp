@@ -21,12 +21,6 @@ constexpr uint8_t kRefused = 0xE9;
 // The typed answer: up to 80 characters. It is wiped as soon as it has been compared.
 char typed[84];
 
-// Stores that the compiler may not leave out because the memory is freed next.
-void wipe(std::string& text) {
-  volatile char* p = text.data();
-  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
-}
-
 bool same_text(std::string_view a, std::string_view b) {
   unsigned char difference = a.size() == b.size() ? 0 : 1;
   const size_t length = std::max(a.size(), b.size());
@@ -85,7 +79,7 @@ bool answer_opens(std::string_view answer, std::string_view password) {
   std::string hash;
   const bool hashed = platform::crypt_phrase(phrase, std::string(password), hash);
   const bool match = hashed && same_text(hash, password);
-  wipe(phrase);
+  platform::wipe_text(phrase);
   return match;
 }
 

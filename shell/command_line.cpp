@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "console/platform/cp437.h"
-#include "console/platform/dos_files.h"
 #include "console/platform/password_hash.h"
 #include "console/platform/password_input.h"
 
@@ -24,12 +24,6 @@ CommandLine wrong(std::string error) {
   line.action = CommandAction::wrong;
   line.error = std::move(error);
   return line;
-}
-
-// Stores that the compiler may not leave out because the memory is freed next.
-void wipe(std::string& text) {
-  volatile char* p = text.data();
-  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
 }
 
 void write_out(const std::string& text, std::FILE* stream) {
@@ -60,8 +54,8 @@ int hash_password(const Variant& v) {
   std::string password;
   std::string again;
   auto fail = [&](const std::string& why) {
-    wipe(password);
-    wipe(again);
+    platform::wipe_text(password);
+    platform::wipe_text(again);
     write_out(me + ": " + why + "\n", stderr);
     return 1;
   };
@@ -78,8 +72,8 @@ int hash_password(const Variant& v) {
   if (!platform::make_yescrypt_hash(password, hash)) {
     return fail("this system's crypt cannot make a yescrypt hash");
   }
-  wipe(password);
-  wipe(again);
+  platform::wipe_text(password);
+  platform::wipe_text(again);
   write_out(hash + "\n", stdout);
   return 0;
 }

@@ -32,6 +32,11 @@ bool crypt_phrase(const std::string& phrase, const std::string& setting, std::st
   return true;
 }
 
+void wipe_text(std::string& text) {
+  volatile char* p = text.data();
+  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+}
+
 bool make_yescrypt_hash(const std::string& phrase, std::string& hash) {
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   if (crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, sizeof setting) == nullptr) {

@@ -10,6 +10,10 @@ namespace kestro::platform {
 // false when the library cannot use the setting or the phrase.
 bool crypt_phrase(const std::string& phrase, const std::string& setting, std::string& hash);
 
+// Overwrites a text that held a password, with stores the compiler may not leave out because
+// the memory is freed next.
+void wipe_text(std::string& text);
+
 // A new yescrypt string for phrase ("$y$", the library's default cost, a salt from the system's
 // random source); false when the library cannot make one.
 bool make_yescrypt_hash(const std::string& phrase, std::string& hash);

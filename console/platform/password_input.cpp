@@ -5,12 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
 #include "console/platform/cp437.h"
+#include "console/platform/password_hash.h"
 
 namespace kestro::platform {
 
@@ -39,6 +39,7 @@ void on_ending_signal(int sig) {
 // One line, read a byte at a time so that nothing after its line end is taken from the input.
 bool read_line(std::string& line) {
   line.clear();
+  line.reserve(kLongestLine);  // no copy of a password left behind by a growing buffer
   bool any = false;
   for (;;) {
     char c;
@@ -59,7 +60,7 @@ void to_utf8(std::string& line) {
   std::string utf8;
   for (unsigned char c : line) append_utf8(utf8, c);
   line.swap(utf8);
-  std::fill(utf8.begin(), utf8.end(), '\0');
+  wipe_text(utf8);
 }
 
 }  // namespace
