@@ -35,7 +35,7 @@ platform::BatchText batch;
 class LaunchFile {
  public:
   static bool replace(const std::string& text) {
-    platform::DosFile* file = platform::dos_fopen("kt.bat", "w");
+    platform::DosFile* file = platform::dos_fopen("kt.bat", "w", platform::FileRole::launch);
     if (file == nullptr) return false;
     const bool written = text.empty() || platform::dos_fputs(text.c_str(), file) >= 0;
     return platform::dos_fclose(file) == 0 && written;
@@ -56,8 +56,12 @@ constexpr const char* kUnableToWrite = "Kestro: Unable to Write kt.bat";
 constexpr const char* kUnsafeAnswer = "Kestro: An answer cannot go safely into a command line";
 constexpr const char* kNulInLine = "Kestro: A command line of this choice holds a NUL character";
 
-// The body has ended: kt.bat gets the batch, unless an answer cannot go into it safely.
+// The body has ended: kt.bat gets the batch, unless an answer cannot go into it safely or the
+// menu file could not be read to its end (a batch cut short is not run).
 uint8_t end_of_body() {
+  if (menu_file != nullptr && platform::dos_ferror(menu_file)) {
+    return refuse_run((std::string("Kestro: Unable to Read ") + menu_file_name).c_str());
+  }
   std::string text;
   if (!batch.render(text)) return refuse_run(kUnsafeAnswer);
   if (!LaunchFile::replace(text)) return refuse_run(kUnableToWrite);

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 
 // A line is read with this limit; the rest of a longer line counts as the next line.
 constexpr int kLineLimit = 89;
-constexpr int kSettingsLines = 4;
+constexpr size_t kSettingsLines = 4;
 
 // The value of a line: its first two characters as a signed decimal number.
 int16_t line_value(const char* line) {
@@ -27,69 +28,112 @@ int16_t line_value(const char* line) {
   return static_cast<int16_t>(std::strtol(two, nullptr, 10));
 }
 
-// One line of the file as the reader splits it, with the line end it had on disk, so that a
-// rewrite gives every other line back byte for byte.
-struct FileLine {
-  std::string text;
-  std::string ending;  // "\r\n", "\n", or "" for a piece of a longer line or the file's end
+// A line as the reader takes it from the file's bytes, in text mode (CR LF ends a line, a lone
+// CR is a character, a Ctrl-Z ends the file) with at most 89 characters, the line end counted:
+// its characters are bytes [start, text_end), its line end [text_end, end).
+struct ReaderLine {
+  size_t start, text_end, end;
 };
 
-std::vector<FileLine> read_lines(platform::DosFile* file) {
-  std::vector<FileLine> lines;
-  for (;;) {
-    FileLine line;
-    const long start = platform::dos_ftell(file);
+struct ReaderView {
+  std::vector<ReaderLine> lines;
+  size_t stop = 0;    // where the reader's text ends: a Ctrl-Z, or the end of the bytes
+  bool crlf = false;  // the file ends its lines with CR LF
+};
+
+ReaderView read_view(const std::string& bytes) {
+  ReaderView view;
+  size_t i = 0;
+  bool ended_file = false;
+  while (view.lines.size() < kSettingsLines && !ended_file) {
+    ReaderLine line{i, i, i};
+    int count = 0;
     bool ended = false;
-    while (static_cast<int>(line.text.size()) < kLineLimit) {
-      const int c = platform::dos_fgetc(file);
-      if (c < 0) break;
-      if (c == '\n') {
+    while (count < kLineLimit) {
+      if (i >= bytes.size() || bytes[i] == '\x1A') {
+        ended_file = true;
+        break;
+      }
+      if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
+        line.text_end = i;
+        view.crlf |= bytes[i] == '\r';
+        i += bytes[i] == '\r' ? 2 : 1;
         ended = true;
         break;
       }
-      line.text += static_cast<char>(c);
+      ++i;
+      ++count;
     }
-    if (!ended && line.text.empty()) break;
-    if (ended) {
-      const long raw = platform::dos_ftell(file) - start;
-      line.ending = raw > static_cast<long>(line.text.size()) + 1 ? "\r\n" : "\n";
-    }
-    lines.push_back(std::move(line));
+    if (!ended) line.text_end = i;
+    line.end = i;
+    if (!ended && count == 0) break;
+    view.lines.push_back(line);
   }
-  return lines;
+  view.stop = i;
+  return view;
 }
 
-// Writes two characters over the start of line `index` (0-based) and puts the file back in one
-// step. A line too short for them becomes the two characters. When the line is the file's last
-// or lies beyond it, the lines that the reader would have repeated are written out, so that
-// they keep the values they had.
-void rewrite_line(int index, const char* two) {
-  platform::DosFile* in = platform::dos_fopen(kSettingsFile, "r");
+// Writes two characters over the start of line `index` (0-based) as the reader counts lines,
+// and puts the file back in one step; every other byte stays as it was. A line too short for
+// them becomes the two characters. When the line lies beyond what the reader finds, the lines
+// that it would have repeated are written out before the file's end, so that they keep the
+// values they had.
+void rewrite_line(size_t index, const char* two) {
+  platform::DosFile* in = platform::dos_fopen(kSettingsFile, "rb");
   if (in == nullptr) return;
-  std::vector<FileLine> lines = read_lines(in);
-  platform::dos_fclose(in);
-
-  const int count = static_cast<int>(lines.size());
-  if (index >= count - 1 && count < kSettingsLines) {
-    std::string ending = "\n";
-    for (const FileLine& l : lines) {
-      if (l.ending == "\r\n") ending = "\r\n";
+  // The reader uses a few hundred bytes at most; the rest is only copied.
+  std::string bytes(4096, '\0');
+  bytes.resize(platform::dos_fread(bytes.data(), bytes.size(), in));
+  if (platform::dos_ferror(in)) {
+    platform::dos_fclose(in);
+    return;
+  }
+  const ReaderView view = read_view(bytes);
+  const size_t count = view.lines.size();
+  std::string head = bytes.substr(0, view.stop);
+  std::string repeated = "00";  // what the reader repeats: the last line read, or a text of no value
+  if (count > 0) {
+    const ReaderLine& last = view.lines.back();
+    repeated = bytes.substr(last.start, std::min<size_t>(2, last.text_end - last.start));
+  }
+  if (index < count) {
+    const ReaderLine& line = view.lines[index];
+    head.replace(line.start, std::min<size_t>(2, line.text_end - line.start), two, 2);
+  }
+  // The lines after the file's last are read as repeats of it: written out, they keep their
+  // value when the last one changes or a line is added.
+  if (count < kSettingsLines && index + 1 >= count) {
+    const std::string ending = view.crlf ? "\r\n" : "\n";
+    if (count > 0) {
+      const ReaderLine& last = view.lines.back();
+      // A last line without its line end would take the next one in, unless it is a full piece.
+      const bool piece = static_cast<int>(last.text_end - last.start) == kLineLimit;
+      if (last.end == last.text_end && !piece) head += ending;
     }
-    const std::string repeated = count == 0 ? std::string("00") : lines.back().text.substr(0, 2);
-    if (count > 0 && lines.back().ending.empty()) lines.back().ending = ending;
-    while (static_cast<int>(lines.size()) < kSettingsLines) lines.push_back({repeated, ending});
+    for (size_t k = count; k < kSettingsLines; ++k) {
+      head += (k == index ? std::string(two, 2) : repeated) + ending;
+    }
   }
-  std::string& text = lines[index].text;
-  if (text.size() < 2) text.resize(2);
-  text.replace(0, 2, two, 2);
-
+  const size_t copied_from = view.stop;
   platform::DosFile* out = platform::dos_fopen(kSettingsFile, "w");
-  if (out == nullptr) return;
-  for (const FileLine& l : lines) {
-    platform::dos_fputs(l.text.c_str(), out);
-    platform::dos_fputs(l.ending.c_str(), out);
+  if (out == nullptr) {
+    platform::dos_fclose(in);
+    return;
   }
-  platform::dos_fclose(out);
+  platform::dos_fwrite(head.data(), head.size(), out);
+  platform::dos_fwrite(bytes.data() + copied_from, bytes.size() - copied_from, out);
+  char chunk[4096];
+  for (size_t n = 0; (n = platform::dos_fread(chunk, sizeof chunk, in)) > 0;) {
+    platform::dos_fwrite(chunk, n, out);
+  }
+  // A file that could not be read to its end keeps what it has.
+  const bool read_whole = !platform::dos_ferror(in);
+  platform::dos_fclose(in);
+  if (read_whole) {
+    platform::dos_fclose(out);
+  } else {
+    platform::dos_fdiscard(out);
+  }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class Reader {
   CommandReading command(size_t i, size_t limit);
 
  private:
+  CommandReading named_command(size_t i, size_t limit);
   bool is_target(size_t j) const { return j == target_; }
   bool known(size_t j) const { return j < words_.size() && words_[j].known; }
   std::string_view value(size_t j) const { return words_[j].value; }
@@ -146,7 +147,8 @@ CommandReading Reader::shell(size_t i, size_t limit) {
   if (target_ != kNoWord && target_ >= j && target_ < limit) {
     r.role = target_ == j && c_flag ? WordRole::code : WordRole::data;
   }
-  r.code_from_input = !c_flag && (s_flag || j >= words_.size());
+  // With -c the command text may itself run a shell on the input (sh -c sh).
+  r.code_from_input = c_flag || s_flag || j >= words_.size();
   return r;
 }
 
@@ -159,7 +161,9 @@ CommandReading Reader::foreign_shell(size_t i, size_t limit) {
 }
 
 CommandReading Reader::eval(size_t i) {
-  return with_role(target_ != kNoWord && target_ > i ? WordRole::joined_code : WordRole::data);
+  CommandReading r = with_role(target_ != kNoWord && target_ > i ? WordRole::joined_code : WordRole::data);
+  r.code_from_input = true;  // eval sh
+  return r;
 }
 
 // trap [--] TEXT SIGNAL...
@@ -177,7 +181,7 @@ CommandReading Reader::trap(size_t i, size_t limit) {
 // su and runuser: the word after -c is the command text for the user's shell.
 CommandReading Reader::switch_user(size_t i, size_t limit) {
   CommandReading r = with_role(WordRole::data);
-  bool code_next = false, any_code = false;
+  bool code_next = false;
   for (size_t j = i + 1; j < end_of(limit); ++j) {
     if (is_target(j)) {
       if (code_next) {
@@ -190,7 +194,6 @@ CommandReading Reader::switch_user(size_t i, size_t limit) {
     if (!known(j)) {
       if (code_next) {
         code_next = false;
-        any_code = true;
         continue;
       }
       r.role = target_ == kNoWord ? WordRole::data : WordRole::uncertain;
@@ -202,10 +205,7 @@ CommandReading Reader::switch_user(size_t i, size_t limit) {
       continue;
     }
     if (one_of(v, {"-c", "--command", "--session-command"})) {
-      code_next = any_code = true;
-    } else if (v.rfind("-c", 0) == 0 || v.rfind("--command=", 0) == 0 ||
-               v.rfind("--session-command=", 0) == 0) {
-      any_code = true;
+      code_next = true;
     } else if (one_of(v, {"-s", "--shell", "-g", "--group", "-G", "--supp-group", "-w",
                           "--whitelist-environment", "-u", "--user"})) {
       ++j;
@@ -215,7 +215,7 @@ CommandReading Reader::switch_user(size_t i, size_t limit) {
       }
     }
   }
-  r.code_from_input = !any_code;
+  r.code_from_input = true;  // the user's shell, or the command text it runs, reads the input
   return r;
 }
 
@@ -234,7 +234,7 @@ CommandReading Reader::ssh(size_t i, size_t limit) {
     return r;
   }
   if (target_ != kNoWord && target_ > j && target_ < limit) r.role = WordRole::joined_code;
-  r.code_from_input = j + 1 >= words_.size();
+  r.code_from_input = true;  // the remote shell, or the command it runs
   return r;
 }
 
@@ -245,7 +245,7 @@ CommandReading Reader::watch(size_t i, size_t limit) {
   for (size_t k = j; k < words_.size() && k < end_of(limit); ++k) {
     if (!known(k)) break;
     const std::string_view v = value(k);
-    if (v.empty() || v[0] != '-' || v == "--") break;
+    if (v.size() < 2 || v[0] != '-' || v == "--") break;
     if (v == "--exec" || (v[1] != '-' && v.find('x') != std::string_view::npos)) exec = true;
   }
   const size_t before = j;
@@ -265,7 +265,7 @@ CommandReading Reader::xargs(size_t i, size_t limit) {
   bool replaces = false;
   for (size_t k = j; k < words_.size() && k < end_of(limit) && known(k); ++k) {
     const std::string_view v = value(k);
-    if (v.empty() || v[0] != '-' || v == "--") break;
+    if (v.size() < 2 || v[0] != '-' || v == "--") break;
     replaces |= v.rfind("-I", 0) == 0 || v.rfind("-i", 0) == 0 || v.rfind("--replace", 0) == 0;
   }
   const size_t before = j;
@@ -284,7 +284,14 @@ CommandReading Reader::xargs(size_t i, size_t limit) {
 // find: the words after -exec (or -execdir, -ok, -okdir) up to ";" or "{} +" are a command.
 CommandReading Reader::find(size_t i, size_t limit) {
   for (size_t j = i + 1; j < end_of(limit) && j < words_.size(); ++j) {
-    if (!known(j) || !one_of(value(j), {"-exec", "-execdir", "-ok", "-okdir"})) continue;
+    if (!known(j)) {
+      // It may be -exec and a command.
+      if (target_ != kNoWord && target_ > j && target_ < limit) return with_role(WordRole::uncertain);
+      CommandReading r = with_role(WordRole::data);
+      r.code_from_input = true;
+      return r;
+    }
+    if (!one_of(value(j), {"-exec", "-execdir", "-ok", "-okdir"})) continue;
     size_t end = j + 1;
     while (end < words_.size() && end < end_of(limit) &&
            !(known(end) && (value(end) == ";" || (value(end) == "+" && known(end - 1) &&
@@ -383,7 +390,7 @@ CommandReading Reader::env(size_t i, size_t limit) {
   size_t j = i + 1;
   for (size_t k = j; k < words_.size() && k < end_of(limit) && known(k); ++k) {
     const std::string_view v = value(k);
-    if (v.empty() || v[0] != '-' || v == "--") break;
+    if (v.size() < 2 || v[0] != '-' || v == "--") break;
     if (v == "--split-string" || v.rfind("--split-string=", 0) == 0 ||
         (v[1] != '-' && v.find('S') != std::string_view::npos)) {
       return with_role(target_ == kNoWord || target_ <= i ? WordRole::data : WordRole::uncertain);
@@ -409,7 +416,7 @@ CommandReading Reader::sudo(size_t i, size_t limit, bool doas) {
   bool through_shell = false;
   for (size_t k = j; k < words_.size() && k < end_of(limit) && known(k); ++k) {
     const std::string_view v = value(k);
-    if (v.empty() || v[0] != '-' || v == "--") break;
+    if (v.size() < 2 || v[0] != '-' || v == "--") break;
     if (one_of(v, {"--shell", "--login"}) || (v[1] != '-' && v.find_first_of(doas ? "s" : "si") !=
                                                               std::string_view::npos)) {
       through_shell = true;
@@ -440,7 +447,30 @@ CommandReading Reader::sudo(size_t i, size_t limit, bool doas) {
 }
 
 CommandReading Reader::command(size_t i, size_t limit) {
-  if (i >= end_of(limit) || is_target(i) || !known(i)) return with_role(WordRole::data, false);
+  // A word of expansions alone in the command's place may come to nothing, and the words after
+  // it are then the command: both readings must hold.
+  size_t first_word = i;
+  while (first_word < words_.size() && first_word < end_of(limit) && !is_target(first_word) &&
+         words_[first_word].may_vanish) {
+    ++first_word;
+  }
+  if (first_word == i) return named_command(i, limit);
+  CommandReading as_written = named_command(i, limit);
+  const CommandReading without = named_command(first_word, limit);
+  if (without.role != as_written.role) as_written.role = WordRole::uncertain;
+  as_written.runs_code |= without.runs_code;
+  as_written.code_from_input |= without.code_from_input;
+  return as_written;
+}
+
+CommandReading Reader::named_command(size_t i, size_t limit) {
+  if (i >= end_of(limit) || is_target(i)) return with_role(WordRole::data, false);
+  if (!known(i)) {
+    // Anything may be named here, a shell too: its input may be code.
+    CommandReading r = with_role(WordRole::data, false);
+    r.code_from_input = true;
+    return r;
+  }
   const std::string_view name = base_name(value(i));
   if (one_of(name, {"sh", "bash", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "zsh",
                     "yash", "posh", "rbash", "oksh", "loksh"})) {

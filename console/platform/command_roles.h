@@ -14,6 +14,8 @@ namespace kestro::platform {
 struct CommandWord {
   std::string value;
   bool known = true;  // false when an expansion or a typed answer makes up part of it
+  // Made of unquoted expansions alone: it may expand to no word at all, or to several.
+  bool may_vanish = false;
 };
 
 enum class WordRole : uint8_t {

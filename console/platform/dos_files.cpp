@@ -2,21 +2,27 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "console/platform/file_system.h"
+
 namespace kestro::platform {
 
 namespace {
 int last_error = 0;
+
+const FileSystem& fs() { return file_system(); }
 
 std::string parent_of(const std::string& host) {
   const size_t slash = host.find_last_of('/');
@@ -57,19 +63,20 @@ bool read_only(const std::string& host, const struct stat& st) {
   return (st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0;
 }
 
-// Opens an existing file without waiting on a device or a pipe; a directory is refused as DOS
-// refuses it (access denied), and so is writing a read-only file. Returns the descriptor, or -1
-// with the DOS error code in error.
+// Opens an existing file without waiting on a device or a pipe. Only a regular file is one the
+// system reads or writes: a directory, a pipe or a device is refused as DOS refuses a directory
+// (access denied), and so is writing a read-only file. Returns the descriptor, or -1 with the
+// DOS error code in error.
 int open_existing(const std::string& host, int flags, int& error) {
-  const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = fs().open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) {
     error = dos_error_from_errno(errno, host);
     return -1;
   }
   struct stat st{};
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (writing && (st.st_mode & 0222) == 0)) {
-    close(fd);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && (st.st_mode & 0222) == 0)) {
+    fs().close(fd);
     error = kAccessDenied;
     return -1;
   }
@@ -79,9 +86,54 @@ int open_existing(const std::string& host, int flags, int& error) {
   return fd;
 }
 
+// --- temporary files, removed on every way out
+
+// The temporary files being written, in fixed slots that a signal handler can read.
+constexpr int kTemporarySlots = 8;
+char temporary_names[kTemporarySlots][PATH_MAX];
+volatile std::sig_atomic_t temporary_used[kTemporarySlots];
+
+int remember_temporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    if (temporary_used[slot]) continue;
+    std::memcpy(temporary_names[slot], path.c_str(), path.size() + 1);
+    temporary_used[slot] = 1;
+    return slot;
+  }
+  return -1;
+}
+
+void forget_temporary(int slot) {
+  if (slot >= 0) temporary_used[slot] = 0;
+}
+
+// A file being overwritten in place, with its old contents, which a signal handler writes back.
+struct Overwrite {
+  volatile std::sig_atomic_t active = 0;
+  int fd = -1;
+  const char* old = nullptr;
+  size_t old_size = 0;
+};
+Overwrite overwrite;
+
+void put_back_old_contents(int fd, const char* old, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd, old + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (ftruncate(fd, static_cast<off_t>(size)) == 0) fsync(fd);
+}
+
+void remove_temporary_files_at_exit() { remove_temporary_files(); }
+
 // Creates the file that will hold new contents, beside the file it replaces, with a name nobody
-// else can have taken (O_EXCL); a new file gets the permissions the user's umask allows.
+// else can have taken (O_EXCL), never through a symbolic link.
 int create_beside(const std::string& host, std::string& temp, int& error) {
+  static const bool cleaned_at_exit = std::atexit(remove_temporary_files_at_exit) == 0;
+  static_cast<void>(cleaned_at_exit);
   const size_t slash = host.find_last_of('/');
   const std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
   // Cut so that the temporary name stays within the longest name a directory can hold.
@@ -94,7 +146,7 @@ int create_beside(const std::string& host, std::string& temp, int& error) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".kestro-%08lx", tag & 0xFFFFFFFFUL);
     temp = dir + "." + base + suffix;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = fs().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
       error = dos_error_from_errno(errno, host);
@@ -104,118 +156,292 @@ int create_beside(const std::string& host, std::string& temp, int& error) {
   error = kAccessDenied;
   return -1;
 }
+
+bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = fs().write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Where a symbolic link the user made leads: the name its own target has, relative to the
+// link's directory where the target is relative.
+bool own_link_target(const std::string& link, const struct stat& st, std::string& target) {
+  if (st.st_uid != geteuid()) return false;
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
+  if (n <= 0) return false;
+  buffer[n] = '\0';
+  target = buffer[0] == '/' ? std::string(buffer) : parent_of(link) + "/" + buffer;
+  return true;
+}
+
+constexpr size_t kBufferSize = 4096;
+
 }  // namespace
 
+void remove_temporary_files() {
+  if (overwrite.active) {
+    overwrite.active = 0;
+    put_back_old_contents(overwrite.fd, overwrite.old, overwrite.old_size);
+  }
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    if (!temporary_used[slot]) continue;
+    unlink(temporary_names[slot]);
+    temporary_used[slot] = 0;
+  }
+}
+
+// An open file: a descriptor with a buffer of its own. A replacement ("w") is written in full
+// before anything of the old file changes.
 struct DosFile {
-  FILE* stream = nullptr;
-  bool writing_new = false;  // "w": contents go to temp_path, renamed over host_path at close
+  int fd = -1;
+  bool text = true;     // CR LF reads as LF and a Ctrl-Z ends the file
+  bool writes = false;  // "r+": writes go to the file at the current position
+  bool at_end = false;  // a Ctrl-Z was read: the file ends there
+  bool failed = false;  // a read or a seek failed: what follows cannot be trusted
+  // Reading: buffer[next, filled) are the bytes at file offsets from buffer_start + next on.
+  char buffer[kBufferSize];
+  size_t next = 0, filled = 0;
+  off_t buffer_start = 0;
+  // Replacing.
+  bool replacing = false;
+  bool in_place = false;    // the new contents overwrite the file itself (see dos_fopen)
   bool write_failed = false;
-  bool at_end = false;       // a Ctrl-Z was read: the file ends there
-  bool keep_mode = false;    // an existing file is replaced: its permission bits stay
-  mode_t mode = 0;
-  std::string host_path;
+  FileRole role = FileRole::document;
+  std::string target;       // the host file that gets the new contents
   std::string temp_path;
+  int temp_slot = -1;
+  bool keep = false;        // an existing file is replaced: its mode, owner and group stay
+  mode_t mode = 0;
+  std::string contents;     // what an overwrite in place will write; pending writes otherwise
 };
 
 int dos_last_error() { return last_error; }
 
-DosFile* dos_fopen(const char* dos_path, const char* mode) {
+namespace {
+
+bool fill(DosFile* file) {
+  file->buffer_start += static_cast<off_t>(file->filled);
+  file->next = file->filled = 0;
+  if (file->failed) return false;
+  for (;;) {
+    const ssize_t n = fs().read(file->fd, file->buffer, sizeof file->buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) file->failed = true;
+    if (n <= 0) return false;
+    file->filled = static_cast<size_t>(n);
+    return true;
+  }
+}
+
+// The next byte as it is on disk, or -1 at the end.
+int next_byte(DosFile* file) {
+  if (file->next == file->filled && !fill(file)) return -1;
+  return static_cast<unsigned char>(file->buffer[file->next++]);
+}
+
+bool flush_pending(DosFile* file) {
+  if (file->in_place || file->contents.empty()) return true;
+  const bool ok = write_all(file->fd, file->contents.data(), file->contents.size());
+  file->contents.clear();
+  if (!ok) file->write_failed = true;
+  return ok;
+}
+
+// "w" on an existing regular file: the new contents are written beside it and renamed over it,
+// unless that would change what the user has: another name of the same file (a hard link),
+// an owner the program cannot give the new file, or a directory that may not be written
+// while the file may. Then the file is overwritten in place once the room for the new
+// contents is reserved.
+bool replace_in_place(const std::string& host, const struct stat& st) {
+  if (st.st_nlink > 1) return true;
+  if (st.st_uid != geteuid() && geteuid() != 0) return true;
+  return access(parent_of(host).c_str(), W_OK) != 0;
+}
+
+DosFile* open_replacement(const std::string& host, FileRole role) {
+  auto file = new DosFile;
+  file->replacing = true;
+  file->role = role;
+  file->target = host;
+  struct stat st{};
+  bool exists = lstat(host.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    // A link the user made leads to the file meant (a settings file shared by a link); any
+    // other link, and every link at kt.bat, is replaced by the new file, never followed.
+    std::string target;
+    if (role == FileRole::document && own_link_target(host, st, target)) {
+      file->target = target;
+      exists = stat(target.c_str(), &st) == 0;
+    } else {
+      exists = false;
+    }
+  }
+  if (exists) {
+    // The create of DOS fails on a file that may not be written; so does this one, rather than
+    // let a rename put new contents in its place.
+    if (!S_ISREG(st.st_mode) || read_only(file->target, st)) {
+      last_error = kAccessDenied;
+      delete file;
+      return nullptr;
+    }
+    file->keep = true;
+    file->mode = st.st_mode & 07777;
+    file->in_place = replace_in_place(file->target, st);
+  }
+  int error = 0;
+  if (!file->in_place) {
+    file->fd = create_beside(file->target, file->temp_path, error);
+    if (file->fd < 0) {
+      last_error = error;
+      delete file;
+      return nullptr;
+    }
+    file->temp_slot = remember_temporary(file->temp_path);
+    // Owner and group stay as they were where the user may give them (the superuser may).
+    if (file->keep && fs().fchown(file->fd, st.st_uid, st.st_gid) != 0 &&
+        fs().fchown(file->fd, static_cast<uid_t>(-1), st.st_gid) != 0 && st.st_uid != geteuid()) {
+      // Renamed, the file would change hands: it is overwritten in place after all.
+      fs().close(file->fd);
+      fs().unlink(file->temp_path.c_str());
+      forget_temporary(file->temp_slot);
+      file->fd = -1;
+      file->temp_slot = -1;
+      file->in_place = true;
+    }
+  }
+  last_error = 0;
+  return file;
+}
+
+// Overwrites the file itself. Its old contents are read first: whatever fails once the first
+// byte has changed, and a signal that ends the program meanwhile, puts them back.
+bool close_in_place(DosFile* file) {
+  const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | (file->role == FileRole::launch ? O_NOFOLLOW : 0);
+  const int fd = fs().open(file->target.c_str(), flags, 0);
+  if (fd < 0) {
+    last_error = dos_error_from_errno(errno, file->target);
+    return false;
+  }
+  struct stat st{};
+  std::string old;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char chunk[kBufferSize];
+  while (ok) {
+    const ssize_t n = fs().read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    old.append(chunk, static_cast<size_t>(n));
+  }
+  const auto new_size = static_cast<off_t>(file->contents.size());
+  // A full disk must change nothing: the room is taken before a byte of the old file changes.
+  if (ok && new_size > 0 && fs().reserve(fd, new_size) != 0) {
+    if (ftruncate(fd, static_cast<off_t>(old.size())) != 0) {
+      // The size the reservation gave stays; the old bytes are all still there.
+    }
+    ok = false;
+  } else if (ok) {
+    overwrite.fd = fd;
+    overwrite.old = old.data();
+    overwrite.old_size = old.size();
+    overwrite.active = 1;
+    ok = fs().lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, file->contents.data(), file->contents.size());
+    if (ok) ok = fs().ftruncate(fd, new_size) == 0;
+    if (ok && file->role == FileRole::document) ok = fs().fsync(fd) == 0;
+    overwrite.active = 0;
+    if (!ok) put_back_old_contents(fd, old.data(), old.size());
+  }
+  if (fs().close(fd) != 0) ok = false;
+  if (!ok && last_error == 0) last_error = kAccessDenied;
+  return ok;
+}
+
+bool close_renamed(DosFile* file) {
+  bool ok = !file->write_failed && flush_pending(file);
+  if (ok && file->keep) ok = fs().fchmod(file->fd, file->mode) == 0;
+  // The menu, settings and message files reach the disk before they take the old one's place.
+  if (ok && file->role == FileRole::document) ok = fs().fsync(file->fd) == 0;
+  if (fs().close(file->fd) != 0) ok = false;
+  if (ok && fs().rename(file->temp_path.c_str(), file->target.c_str()) != 0) {
+    last_error = dos_error_from_errno(errno, file->target);
+    ok = false;
+  }
+  if (!ok) fs().unlink(file->temp_path.c_str());
+  forget_temporary(file->temp_slot);
+  if (!ok && last_error == 0) last_error = kAccessDenied;
+  return ok;
+}
+
+}  // namespace
+
+DosFile* dos_fopen(const char* dos_path, const char* mode, FileRole role) {
   std::string host;
   last_error = host_path_of(dos_path, host);
   if (last_error != 0) return nullptr;
   const std::string m = mode == nullptr ? "" : mode;
-  if (m != "r" && m != "r+" && m != "w") {
+  if (m == "w") return open_replacement(host, role);
+  if (m != "r" && m != "rb" && m != "r+") {
     last_error = kAccessDenied;
     return nullptr;
   }
-  auto file = new DosFile;
-  file->host_path = host;
   int error = 0;
-  int fd = -1;
-  if (m == "w") {
-    struct stat st{};
-    if (lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-      // The create of DOS fails on a file that may not be written; so does this one, rather than
-      // let the rename put new contents in its place.
-      if (!S_ISREG(st.st_mode) || read_only(host, st)) {
-        last_error = kAccessDenied;
-        delete file;
-        return nullptr;
-      }
-      file->keep_mode = true;
-      file->mode = st.st_mode & 0777;
-    }
-    fd = create_beside(host, file->temp_path, error);
-    if (fd >= 0 && file->keep_mode) {
-      // Keeps the group where the user may; the owner becomes the user, as with any new file.
-      const int kept_group = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-      static_cast<void>(kept_group);
-    }
-    file->writing_new = true;
-  } else {
-    fd = open_existing(host, m == "r+" ? O_RDWR : O_RDONLY, error);
-  }
-  if (fd >= 0) {
-    file->stream = fdopen(fd, m == "r" ? "rb" : m == "r+" ? "r+b" : "wb");
-    if (file->stream == nullptr) {
-      close(fd);
-      if (file->writing_new) unlink(file->temp_path.c_str());
-      error = kTooManyOpenFiles;
-    }
-  }
-  if (file->stream == nullptr) {
+  const int fd = open_existing(host, m == "r+" ? O_RDWR : O_RDONLY, error);
+  if (fd < 0) {
     last_error = error;
-    delete file;
     return nullptr;
   }
+  auto file = new DosFile;
+  file->fd = fd;
+  file->text = m != "rb";
+  file->writes = m == "r+";
   last_error = 0;
   return file;
 }
 
 int dos_fclose(DosFile* file) {
   if (file == nullptr) return -1;
-  int result = 0;
-  if (file->writing_new) {
+  bool ok = true;
+  if (file->replacing) {
     last_error = 0;
-    const int fd = fileno(file->stream);
-    bool ok = !file->write_failed && std::fflush(file->stream) == 0 && std::ferror(file->stream) == 0;
-    if (ok && file->keep_mode) ok = fchmod(fd, file->mode) == 0;
-    if (ok) ok = fsync(fd) == 0;
-    if (std::fclose(file->stream) != 0) ok = false;
-    if (ok && std::rename(file->temp_path.c_str(), file->host_path.c_str()) != 0) {
-      last_error = dos_error_from_errno(errno, file->host_path);
-      ok = false;
-    }
-    if (!ok) {
-      unlink(file->temp_path.c_str());
-      if (last_error == 0) last_error = kAccessDenied;
-      result = -1;
-    }
-  } else if (std::fclose(file->stream) != 0) {
-    result = -1;
+    ok = file->in_place ? close_in_place(file) : close_renamed(file);
+  } else if (fs().close(file->fd) != 0) {
+    ok = false;
   }
   delete file;
-  return result;
+  return ok ? 0 : -1;
+}
+
+void dos_fdiscard(DosFile* file) {
+  if (file == nullptr) return;
+  if (file->replacing && !file->in_place) {
+    fs().close(file->fd);
+    fs().unlink(file->temp_path.c_str());
+    forget_temporary(file->temp_slot);
+  } else if (!file->replacing) {
+    fs().close(file->fd);
+  }
+  delete file;
 }
 
 // Text mode: CR LF reads as LF, a Ctrl-Z ends the file.
 int dos_fgetc(DosFile* file) {
-  if (file->at_end) return -1;
-  const int c = std::fgetc(file->stream);
-  if (c == EOF) return -1;
+  if (file->at_end || file->replacing) return -1;
+  const int c = next_byte(file);
+  if (c < 0 || !file->text) return c;
   if (c == 0x1A) {
     file->at_end = true;
     return -1;
   }
   if (c == '\r') {
-    const int next = std::fgetc(file->stream);
+    const int next = next_byte(file);
     if (next == '\n') return '\n';
-    if (next == EOF) {
-      // The CR is still a character of its own; the end is reported by the next read.
-      if (std::ferror(file->stream) == 0) std::clearerr(file->stream);
-    } else {
-      std::ungetc(next, file->stream);
-    }
+    if (next >= 0) --file->next;  // the byte stays to be read next
   }
   return c;
 }
@@ -234,34 +460,85 @@ char* dos_fgets(char* buffer, int size, DosFile* file) {
   return buffer;
 }
 
-int dos_fputc(int ch, DosFile* file) {
-  if (std::fputc(ch, file->stream) == EOF) {
-    file->write_failed = true;
-    return -1;
+size_t dos_fread(void* buffer, size_t size, DosFile* file) {
+  size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < size) {
+    const int c = dos_fgetc(file);
+    if (c < 0) break;
+    out[done++] = static_cast<char>(c);
   }
-  return ch & 0xFF;
+  return done;
+}
+
+size_t dos_fwrite(const void* data, size_t size, DosFile* file) {
+  const auto* bytes = static_cast<const char*>(data);
+  if (file->replacing) {
+    if (file->write_failed) return 0;
+    file->contents.append(bytes, size);
+    if (!file->in_place && file->contents.size() >= kBufferSize && !flush_pending(file)) return 0;
+    return size;
+  }
+  if (!file->writes) return 0;
+  // Writing where reading stands: what was read ahead is given back first.
+  const off_t at = file->buffer_start + static_cast<off_t>(file->next);
+  file->buffer_start = at;
+  file->next = file->filled = 0;
+  if (fs().lseek(file->fd, at, SEEK_SET) != at || !write_all(file->fd, bytes, size)) return 0;
+  file->buffer_start += static_cast<off_t>(size);
+  return size;
+}
+
+int dos_fputc(int ch, DosFile* file) {
+  const char c = static_cast<char>(ch);
+  return dos_fwrite(&c, 1, file) == 1 ? (ch & 0xFF) : -1;
 }
 
 int dos_fputs(const char* text, DosFile* file) {
-  if (std::fputs(text, file->stream) == EOF) {
-    file->write_failed = true;
-    return -1;
-  }
-  return 0;
+  const size_t n = std::strlen(text);
+  return dos_fwrite(text, n, file) == n ? 0 : -1;
 }
 
-long dos_ftell(DosFile* file) { return std::ftell(file->stream); }
+long dos_ftell(DosFile* file) {
+  if (file->replacing) return static_cast<long>(file->contents.size());
+  return static_cast<long>(file->buffer_start + static_cast<off_t>(file->next));
+}
 
 int dos_fseek(DosFile* file, long offset, int origin) {
-  const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
-  if (std::fseek(file->stream, offset, whence) != 0) return -1;
+  if (file->replacing) return -1;
+  off_t base = 0;
+  if (origin == 1) base = file->buffer_start + static_cast<off_t>(file->next);
+  if (origin == 2) {
+    struct stat st{};
+    if (fstat(file->fd, &st) != 0) return -1;
+    base = st.st_size;
+  }
+  const off_t at = base + offset;
+  if (at < 0) return -1;
+  if (at >= file->buffer_start && at <= file->buffer_start + static_cast<off_t>(file->filled)) {
+    file->next = static_cast<size_t>(at - file->buffer_start);
+  } else {
+    if (fs().lseek(file->fd, at, SEEK_SET) != at) {
+      file->failed = true;
+      return -1;
+    }
+    file->buffer_start = at;
+    file->next = file->filled = 0;
+  }
   file->at_end = false;
   return 0;
 }
 
 void dos_rewind(DosFile* file) { dos_fseek(file, 0, 0); }
 
-bool dos_feof(DosFile* file) { return file->at_end || std::feof(file->stream) != 0; }
+bool dos_ferror(DosFile* file) { return file->failed; }
+
+bool dos_feof(DosFile* file) {
+  if (file->at_end) return true;
+  if (file->next < file->filled) return false;
+  if (!fill(file)) return true;
+  return false;
+}
 
 // A file the user may not write is protected as a read-only file is on DOS: it can be neither
 // deleted nor renamed, so that no way round its permissions remains.
@@ -272,7 +549,7 @@ int dos_remove(const char* dos_path) {
   if (lstat(host.c_str(), &st) != 0) return dos_error_from_errno(errno, host);
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (!S_ISLNK(st.st_mode) && read_only(host, st)) return kAccessDenied;
-  return unlink(host.c_str()) == 0 ? 0 : dos_error_from_errno(errno, host);
+  return fs().unlink(host.c_str()) == 0 ? 0 : dos_error_from_errno(errno, host);
 }
 
 int dos_rename(const char* old_path, const char* new_path) {
@@ -291,7 +568,7 @@ int dos_rename(const char* old_path, const char* new_path) {
   if (errno != EINVAL && errno != ENOSYS) return dos_error_from_errno(errno, new_host);
   // A file system without the no-replace rename: test, then rename.
   if (lstat(new_host.c_str(), &st) == 0) return kAccessDenied;
-  return std::rename(old_host.c_str(), new_host.c_str()) == 0 ? 0 : dos_error_from_errno(errno, new_host);
+  return fs().rename(old_host.c_str(), new_host.c_str()) == 0 ? 0 : dos_error_from_errno(errno, new_host);
 }
 
 int dos_test_open(const char* dos_path) {
@@ -299,7 +576,7 @@ int dos_test_open(const char* dos_path) {
   if (const int error = host_path_of(dos_path, host)) return error;
   int error = 0;
   const int fd = open_existing(host, O_RDONLY, error);
-  if (fd >= 0) close(fd);
+  if (fd >= 0) fs().close(fd);
   return error;
 }
 

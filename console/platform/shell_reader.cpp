@@ -649,6 +649,7 @@ void ShellReader::begin_word() {
   if (in_word_) return;
   in_word_ = true;
   word_quoted_ = false;
+  word_unquoted_expansion_ = false;
   word_raw_.clear();
   word_ = CommandWord{};
   word_answers_.clear();
@@ -661,6 +662,8 @@ void ShellReader::finish_word() {
   if (!role_known_) resolve_role(kStartsWithAnswer);
   in_word_ = false;
   append_all(command_answers_, word_answers_);
+  word_.may_vanish = word_unquoted_expansion_ && !word_quoted_ && word_.value.empty() &&
+                     word_answers_.empty();
   const bool unquoted_keyword = !word_quoted_ && word_.known && keyword(word_.value);
   if (delimiter_next_) {
     delimiter_next_ = false;
@@ -813,6 +816,7 @@ void ShellReader::value_unknown() {
   if (!in_word_) return;
   word_.known = false;
   command_unknown_ = true;
+  if (at_bottom()) word_unquoted_expansion_ = true;
   if (!role_known_) resolve_role(kStartsWithExpansion);
   if (command_text_ != nullptr) {
     reading_.code_words_with_expansions.push_back(command_text_->code_word_);

@@ -157,6 +157,7 @@ class ShellReader {
   // The word being read at the bottom of the text, and the command it belongs to.
   bool in_word_ = false;
   bool word_quoted_ = false;
+  bool word_unquoted_expansion_ = false;
   std::string word_raw_;
   CommandWord word_;
   std::vector<int> word_answers_;

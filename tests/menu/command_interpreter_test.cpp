@@ -97,6 +97,25 @@ TEST(BatchTranslation, WholeFileReadsCrLfAndStopsAtCtrlZ) {
   EXPECT_EQ(platform::shell_word("it's"), "'it'\\''s'");
 }
 
+TEST(BatchTranslation, OnlyALineThatStartsACommandIsTranslated) {
+  // Inside quotes, a here-document or after a continued line, "cls" is text.
+  EXPECT_EQ(platform::translate_batch("echo 'a\ncls\n'\ncls\n", drives(), "/bin"),
+            "echo 'a\ncls\n'\nprintf '\\033[H\\033[2J'\n");
+  EXPECT_EQ(platform::translate_batch("cat <<EOF\ncd\\dos\nEOF\ncd\\dos\n", drives(), "/bin"),
+            "cat <<EOF\ncd\\dos\nEOF\ncd '/dos'\n");
+  EXPECT_EQ(platform::translate_batch("echo \\\necho off\n", drives(), "/bin"), "echo \\\necho off\n");
+}
+
+TEST(BatchTranslation, ClosedBatchCatchesTheKeysAndIgnoresThemForItsLastCommand) {
+  EXPECT_EQ(platform::translate_batch("cls\nsleep 4\nexec kestro m.mnu\n", drives(), "/bin", true),
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
+            "printf '\\033[H\\033[2J'\nsleep 4\ntrap '' INT QUIT\nexec kestro m.mnu\n");
+  // The last command is the last line that starts one, not a here-document's last line.
+  EXPECT_EQ(platform::translate_batch("cat <<EOF\nx\nEOF\n", drives(), "/bin", true),
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
+            "trap '' INT QUIT\ncat <<EOF\nx\nEOF\n");
+}
+
 // The stand-in replaces the process: run it in a child and look at what the batch did.
 class CommandInterpreter : public MachineTest {
  protected:

@@ -196,10 +196,13 @@ TEST_F(DosFiles, WriteModeRefusesAFileThatMayNotBeWritten) {
   EXPECT_EQ(dos_last_error(), kAccessDenied);
 }
 
-TEST_F(DosFiles, WriteModeReplacesASymbolicLinkInsteadOfFollowingIt) {
+TEST_F(DosFiles, WriteModeReplacesASymbolicLinkAtKtBatInsteadOfFollowingIt) {
   write_file("target", "not yours\n");
   std::filesystem::create_symlink(path("target"), path("kt.bat"));
-  write_dos("kt.bat", "cls\n");
+  DosFile* f = dos_fopen("kt.bat", "w", FileRole::launch);
+  ASSERT_NE(f, nullptr);
+  dos_fputs("cls\n", f);
+  EXPECT_EQ(dos_fclose(f), 0);
   EXPECT_EQ(read_file("target"), "not yours\n");
   EXPECT_TRUE(S_ISREG(mode_of("kt.bat")));
   EXPECT_EQ(read_file("kt.bat"), "cls\n");

@@ -168,6 +168,43 @@ TEST_F(SettingsTest, TwoTogglesGiveBackTheStyle) {
   EXPECT_EQ(read_file(shell::kSettingsFile), "05\r\n01\r\n00\r\n01\r\n");
 }
 
+// Every byte the toggle does not mean to change stays: NUL characters, what follows a Ctrl-Z, a
+// last line without its line end, lines longer than the reader takes at once.
+TEST_F(SettingsTest, ToggleKeepsEveryByteItDoesNotMeanToChange) {
+  const std::string tail(2000, 'z');
+  const std::string ones(89, '1');
+  const std::string long_line = "15" + std::string(198, 'x');
+  struct Case {
+    const char* name;
+    std::string before, after;
+  } const cases[] = {
+      {"NUL characters", std::string("0\x00" "5\n01\n0\x00" "0\n02\n", 14),
+       std::string("0\x00" "5\n01\n900\n02\n", 14)},
+      {"bytes after a Ctrl-Z", "05\n01\n00\n01\n\x1a" + tail, "05\n01\n90\n01\n\x1a" + tail},
+      {"lines added before a Ctrl-Z", "05\n01\n\x1a" + tail, "05\n01\n90\n01\n\x1a" + tail},
+      {"a last line of 89 characters without its end", "05\n" + ones, "05\n" + ones + "90\n11\n"},
+      {"a line of 89 characters and its line end", "05\n" + ones + "\n03\n",
+       "05\n" + ones + "90\n03\n"},
+      // The fourth line repeats the third, whose value stays with it.
+      {"a line read in three pieces", long_line + "\n",
+       long_line.substr(0, 178) + "90" + long_line.substr(180) + "\nxx\n"},
+  };
+  for (const Case& c : cases) {
+    write_file(shell::kSettingsFile, c.before);
+    shell::reset_settings();
+    shell::read_settings();
+    const shell::Settings before = settings;
+    settings.label_style = 0;
+    shell::toggle_label_style();
+    EXPECT_EQ(read_file(shell::kSettingsFile), c.after) << c.name;
+    shell::read_settings();
+    EXPECT_GT(settings.label_style, 0) << c.name;
+    EXPECT_EQ(settings.blackout_minutes, before.blackout_minutes) << c.name;
+    EXPECT_EQ(settings.search_drives, before.search_drives) << c.name;
+    EXPECT_EQ(settings.numlock_mode, before.numlock_mode) << c.name;
+  }
+}
+
 TEST_F(SettingsTest, WithoutAWritableFileOnlyTheValuesChange) {
   shell::save_blackout_minutes("4");
   shell::toggle_label_style();

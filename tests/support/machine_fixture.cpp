@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "console/platform/dos_files.h"
+#include "console/platform/reset.h"
 #include "console/reset.h"
 #include "menu/reset.h"
 #include "shell/reset.h"
@@ -12,6 +13,7 @@
 namespace kestro::testing {
 
 void reset_globals() {
+  platform::reset_platform();
   console::reset_toolkit();
   menu::reset_menu();
   shell::reset_shell();

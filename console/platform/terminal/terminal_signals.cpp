@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/platform/dos_files.h"
+
 namespace kestro::platform::terminal {
 
 namespace {
@@ -50,6 +52,8 @@ void on_fatal_signal(int sig) {
   const int saved_errno = errno;
   // What the terminal sent and nobody read would land in the user's shell.
   if (restore_from_signal()) tcflush(restore_state.fd, TCIFLUSH);
+  // A file being replaced keeps its old contents, and nothing of the new is left beside it.
+  remove_temporary_files();
   signal(sig, SIG_DFL);
   raise(sig);
   errno = saved_errno;

@@ -1,0 +1,82 @@
+#include "fuzz_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace kestro::fuzzing {
+
+const std::string& scratch_folder() {
+  static const std::string folder = [] {
+    char name[] = "/tmp/kestro-fuzz-XXXXXX";
+    if (mkdtemp(name) == nullptr) std::abort();
+    return std::string(name);
+  }();
+  return folder;
+}
+
+void empty_scratch_folder() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch_folder(), ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+std::vector<std::string> scratch_files() {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch_folder(), ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+void write_file(const std::string& path, const std::string& contents) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  std::fwrite(contents.data(), 1, contents.size(), f);
+  std::fclose(f);
+}
+
+bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
+  // posix_spawn rather than fork: a sanitized process with a large address space forks slowly.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, scratch_folder().c_str());
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const std::string home = "HOME=" + scratch_folder();
+  char* const argv[] = {const_cast<char*>(shell), const_cast<char*>(script.c_str()), nullptr};
+  char* const env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(home.c_str()),
+                       const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, shell, &actions, &attributes, argv, env);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) std::abort();
+  const timespec pause{0, 200'000};
+  for (int waited = 0; waited < timeout_ms * 5; ++waited) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      kill(-child, SIGKILL);  // whatever it left running in the background
+      return true;
+    }
+    nanosleep(&pause, nullptr);
+  }
+  kill(-child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return false;
+}
+
+}  // namespace kestro::fuzzing

@@ -1,0 +1,26 @@
+// What the fuzz targets share: a scratch folder of their own, and shells run in it with a
+// limit on their time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestro::fuzzing {
+
+// A folder that lives as long as the process, created on first use.
+const std::string& scratch_folder();
+
+// Removes everything in the scratch folder.
+void empty_scratch_folder();
+
+// Names of the files in the scratch folder.
+std::vector<std::string> scratch_files();
+
+// Runs shell on script (a file in the scratch folder) there, with no input and its output
+// thrown away; killed, with all it started, after timeout_ms. False when it had to be killed.
+bool run_shell(const char* shell, const std::string& script, int timeout_ms);
+
+void write_file(const std::string& path, const std::string& contents);
+
+}  // namespace kestro::fuzzing

@@ -1,0 +1,113 @@
+#include "console/platform/command_roles.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kestro::testing {
+namespace {
+
+using platform::CommandWord;
+using platform::WordRole;
+
+std::vector<CommandWord> words_of(const char* text) {
+  std::vector<CommandWord> words;
+  std::istringstream in(text);
+  std::string w;
+  while (in >> w) {
+    const bool unknown = w == "?" || w == "$";
+    words.push_back(CommandWord{unknown ? "" : w, !unknown, w == "$"});
+  }
+  return words;
+}
+
+struct RoleCase {
+  // The words before; "?" stands for one that cannot be known, "$" for unquoted expansions alone,
+  // which may come to no word at all.
+  const char* words;
+  char first;         // the next word's first character
+  WordRole role;
+};
+
+const RoleCase kRoles[] = {
+    {"cp", 'x', WordRole::data},
+    {"sh -c", 'e', WordRole::code},
+    {"sh -c", '-', WordRole::option},
+    {"sh -c", platform::kStartsWithAnswer, WordRole::option},
+    {"sh -c cmd", 'x', WordRole::data},
+    {"sh -ec", 'e', WordRole::code},
+    {"bash --norc -o errexit -c", 'e', WordRole::code},
+    {"sh -o", 'c', WordRole::data},
+    {"sh script.sh", 'x', WordRole::data},
+    {"/bin/dash -c", 'e', WordRole::code},
+    {"sh ?", 'e', WordRole::uncertain},
+    {"fish -c", 'e', WordRole::uncertain},
+    {"eval", 'e', WordRole::joined_code},
+    {"eval printf", 'x', WordRole::joined_code},
+    {"trap", 'e', WordRole::code},
+    {"trap cmd", 'E', WordRole::data},
+    {"su -c", 'e', WordRole::code},
+    {"su root -c", 'e', WordRole::code},
+    {"su -s", '/', WordRole::option},
+    {"ssh", 'h', WordRole::option},
+    {"ssh -p 22", 'h', WordRole::option},
+    {"ssh host", 'l', WordRole::joined_code},
+    {"watch -n 2", 'd', WordRole::joined_code},
+    {"watch -x", 'd', WordRole::data},
+    {"env A=1 sh -c", 'e', WordRole::code},
+    {"env -S", 'x', WordRole::uncertain},
+    {"sudo -u root sh -c", 'e', WordRole::code},
+    {"sudo -s", 'e', WordRole::uncertain},
+    {"timeout 5 sh -c", 'e', WordRole::code},
+    {"nohup nice -n 5 bash -c", 'e', WordRole::code},
+    {"xargs -0 sh -c", 'e', WordRole::code},
+    {"find . -name x -exec sh -c", 'e', WordRole::code},
+    {"find . -exec sh -c x ; -name", 'y', WordRole::data},
+    {"command -v", 's', WordRole::data},
+    {"let", 'x', WordRole::number},
+    {"declare -i", 'x', WordRole::number},
+    {"read -r", 'x', WordRole::name},
+    {"read -p", 'x', WordRole::data},
+    {"printf -v", 'x', WordRole::name},
+    {"printf", 'x', WordRole::data},
+    {"[ -v", 'x', WordRole::name},
+    {"alias", 'x', WordRole::uncertain},
+    {"? -c", 'e', WordRole::data},
+    {"$ sh -c", 'e', WordRole::uncertain},
+    {"$ $ cp", 'x', WordRole::data},
+    {"find . ? sh -c", 'e', WordRole::uncertain},
+};
+
+TEST(CommandRoles, WordsOtherShellsReadAsCodeAreFound) {
+  for (const RoleCase& c : kRoles) {
+    EXPECT_EQ(platform::read_next_word(words_of(c.words), c.first).role, c.role)
+        << c.words << " then '" << c.first << "'";
+  }
+}
+
+struct InputCase {
+  const char* words;
+  bool code_from_input;
+};
+
+// A shell given a command text may run a shell on its input too (sh -c sh, eval sh), and a
+// command nobody can name may be a shell.
+const InputCase kInputs[] = {
+    {"sh", true},          {"bash -s x", true},     {"sh -c x", true},    {"sh script", false},
+    {"ssh host", true},    {"ssh host ls", true},   {"su", true},         {"su -c x", true},
+    {"eval sh", true},     {"cat", false},          {"xargs -I{} sh -c {}", true},
+    {". /dev/stdin", true}, {"env sh", true},       {"sudo -s", true},    {"?", true},
+    {"$ $ sh", true},      {"$ cat", true},         {"grep -n x", false},
+};
+
+TEST(CommandRoles, ShellsThatReadCommandsFromTheirInputAreKnown) {
+  for (const InputCase& c : kInputs) {
+    EXPECT_EQ(platform::read_whole_command(words_of(c.words)).code_from_input, c.code_from_input)
+        << c.words;
+  }
+}
+
+}  // namespace
+}  // namespace kestro::testing

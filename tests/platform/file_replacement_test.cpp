@@ -1,0 +1,174 @@
+// Replacing a file keeps what the user has: a link of theirs still leads to the file it shares,
+// another name of the file sees the new contents, an owner and a group stay, a directory the
+// user may not write does not stop a file they may, and a full disk changes nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/platform/dos_files.h"
+#include "console/platform/memory/faulty_file_system.h"
+#include "support/machine_fixture.h"
+
+namespace kestro::testing {
+namespace {
+
+using platform::DosFile;
+using platform::FileRole;
+
+constexpr uid_t kOtherUser = 65534;  // nobody
+constexpr gid_t kOtherGroup = 65534;
+
+class FileReplacement : public MachineTest {
+ protected:
+  // Replaces the file with text through the file services; true when that succeeded.
+  static bool replace(const char* name, const std::string& text, FileRole role = FileRole::document) {
+    DosFile* f = platform::dos_fopen(name, "w", role);
+    if (f == nullptr) return false;
+    platform::dos_fputs(text.c_str(), f);
+    return platform::dos_fclose(f) == 0;
+  }
+  struct stat status(const std::string& name) const {
+    struct stat st{};
+    EXPECT_EQ(lstat(path(name).c_str(), &st), 0) << name;
+    return st;
+  }
+  // The names in the test's directory, to see that no temporary file stayed.
+  std::string listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto& n : names) joined += n + " ";
+    return joined;
+  }
+  // Runs what as the unprivileged user, in a child process; its result.
+  static bool as_other_user(const std::function<bool()>& what) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0) _exit(2);
+      _exit(what() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  static void need_root() {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of another user";
+  }
+};
+
+TEST_F(FileReplacement, UsersOwnLinkLeadsToTheFileItShares) {
+  std::filesystem::create_directory(path("shared"));
+  write_file("shared/kestro.mcf", "05\n");
+  std::filesystem::create_symlink("shared/kestro.mcf", path("kestro.mcf"));
+  ASSERT_TRUE(replace("kestro.mcf", "07\n"));
+  EXPECT_TRUE(S_ISLNK(status("kestro.mcf").st_mode));
+  EXPECT_EQ(read_file("shared/kestro.mcf"), "07\n");
+  EXPECT_EQ(listing(), "kestro.mcf shared ");
+}
+
+TEST_F(FileReplacement, KtBatIsNeverWrittenThroughALink) {
+  write_file("elsewhere", "keep\n");
+  std::filesystem::create_symlink(path("elsewhere"), path("kt.bat"));
+  ASSERT_TRUE(replace("kt.bat", "echo run\n", FileRole::launch));
+  EXPECT_TRUE(S_ISREG(status("kt.bat").st_mode));
+  EXPECT_EQ(read_file("kt.bat"), "echo run\n");
+  EXPECT_EQ(read_file("elsewhere"), "keep\n");
+}
+
+TEST_F(FileReplacement, LinkSomebodyElseLeftIsReplacedNotFollowed) {
+  need_root();
+  write_file("theirs", "keep\n");
+  std::filesystem::create_symlink(path("theirs"), path("kestro.bmf"));
+  ASSERT_EQ(lchown(path("kestro.bmf").c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_TRUE(replace("kestro.bmf", "message\n"));
+  EXPECT_TRUE(S_ISREG(status("kestro.bmf").st_mode));
+  EXPECT_EQ(read_file("theirs"), "keep\n");
+}
+
+TEST_F(FileReplacement, AnotherNameOfTheFileSeesTheNewContents) {
+  write_file("menu.mnu", "old\n");
+  ASSERT_EQ(link(path("menu.mnu").c_str(), path("also.mnu").c_str()), 0);
+  ASSERT_TRUE(replace("menu.mnu", "new and longer\n"));
+  EXPECT_EQ(read_file("also.mnu"), "new and longer\n");
+  EXPECT_EQ(status("menu.mnu").st_ino, status("also.mnu").st_ino);
+  EXPECT_EQ(listing().size(), std::string("also.mnu menu.mnu ").size());
+}
+
+TEST_F(FileReplacement, FileOfAnotherUserKeepsItsOwnerGroupAndMode) {
+  need_root();
+  write_file("kestro.mcf", "05\n");
+  ASSERT_EQ(chown(path("kestro.mcf").c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(chmod(path("kestro.mcf").c_str(), 0620), 0);
+  ASSERT_TRUE(replace("kestro.mcf", "07\n"));
+  const struct stat st = status("kestro.mcf");
+  EXPECT_EQ(st.st_uid, kOtherUser);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0620u);
+  EXPECT_EQ(read_file("kestro.mcf"), "07\n");
+}
+
+// A kiosk: the administrator's directory, and in it files the user may write.
+TEST_F(FileReplacement, DirectoryTheUserMayNotWriteHoldsFilesTheyMay) {
+  need_root();
+  ASSERT_EQ(chmod(dir().c_str(), 0755), 0);
+  for (const char* name : {"kestro.mcf", "kt.bat"}) {
+    write_file(name, "old contents\n");
+    ASSERT_EQ(chown(path(name).c_str(), kOtherUser, kOtherGroup), 0);
+  }
+  EXPECT_TRUE(as_other_user([] { return replace("kestro.mcf", "05\n"); }));
+  EXPECT_TRUE(as_other_user([] { return replace("kt.bat", "echo run\n", FileRole::launch); }));
+  EXPECT_EQ(read_file("kestro.mcf"), "05\n");
+  EXPECT_EQ(read_file("kt.bat"), "echo run\n");
+  EXPECT_EQ(status("kt.bat").st_uid, kOtherUser);
+  // No new file can come into being there, and a link at kt.bat is not written through.
+  EXPECT_FALSE(as_other_user([] { return replace("new.bmf", "x\n"); }));
+  std::filesystem::remove(path("kt.bat"));
+  write_file("target", "keep\n");
+  ASSERT_EQ(chown(path("target").c_str(), kOtherUser, kOtherGroup), 0);
+  std::filesystem::create_symlink("target", path("kt.bat"));
+  EXPECT_FALSE(as_other_user([] { return replace("kt.bat", "echo run\n", FileRole::launch); }));
+  EXPECT_EQ(read_file("target"), "keep\n");
+}
+
+TEST_F(FileReplacement, FailureOfAnyCallLeavesAFileOverwrittenInPlaceOldOrNew) {
+  write_file("menu.mnu", "old\n");
+  ASSERT_EQ(link(path("menu.mnu").c_str(), path("also.mnu").c_str()), 0);
+  // Each call of the replacement fails in turn, the reservation of the room among them.
+  platform::memory::inject_fault(0, platform::memory::Fault::none);
+  ASSERT_TRUE(replace("menu.mnu", "old\n"));
+  const int calls = platform::memory::file_calls();
+  bool refused = false;
+  for (int at = 1; at <= calls; ++at) {
+    platform::memory::inject_fault(at, platform::memory::Fault::no_space);
+    refused |= !replace("menu.mnu", std::string(100000, 'n'));
+    platform::memory::remove_fault();
+    const std::string now = read_file("menu.mnu");
+    EXPECT_TRUE(now == "old\n" || now == std::string(100000, 'n')) << "call " << at << ": " << now.size() << " bytes";
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(listing().size(), std::string("also.mnu menu.mnu ").size());
+}
+
+TEST_F(FileReplacement, OnlyRegularFilesAreReadOrWritten) {
+  ASSERT_EQ(mkfifo(path("fifo.mnu").c_str(), 0644), 0);
+  std::filesystem::create_directory(path("dir.mnu"));
+  for (const char* name : {"fifo.mnu", "dir.mnu"}) {
+    EXPECT_EQ(platform::dos_fopen(name, "r"), nullptr) << name;
+    EXPECT_EQ(platform::dos_fopen(name, "w"), nullptr) << name;
+  }
+  platform::DriveTable table = platform::drive_table();
+  table.drive_root[3] = "/dev";
+  platform::set_drive_table(table);
+  EXPECT_EQ(platform::dos_fopen("D:\\zero", "r"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestro::testing
