@@ -111,9 +111,9 @@ class MenuText {
 
 // A choice as the loader puts it into the model: the line its title comes from.
 struct ModelChoice {
-  int page;
-  int choice;
-  int line;
+  int page = 0;
+  int choice = 0;
+  int line = 0;  // 0: the slot holds no choice
   std::string title;
 };
 
@@ -201,7 +201,7 @@ std::vector<ModelChoice> check_pages(const MenuText& text, Reports& reports) {
   DosFile* file = text.file();
   platform::dos_rewind(file);
   char line[kMenuLineLimit + 1];
-  ModelChoice slots[kMaxPages][kMaxChoices] = {};
+  ModelChoice slots[kMaxPages][kMaxChoices];
   int page_line[kMaxPages] = {};
   int pages = 0;    // page slots filled
   int choices = 0;  // choice slots of the latest page, at most 9
