@@ -135,11 +135,9 @@ void check_colours(const MenuText& text, Reports& reports) {
       return;
     }
     if (line[0] == '~') {
-      // A single colour line gives every slot its value, as a block of one is meant to.
-      if (colour_lines == 0) {
-        reports.add(at, "no colour block above the first page: every colour is 00, black on "
-                        "black, and Esc is off");
-      } else if (colour_lines > 1 && colour_lines < kColourSlots) {
+      // A single colour line gives every slot its value, as a block of one is meant to, and a
+      // menu without colour lines has the colours of the example menu.
+      if (colour_lines > 1 && colour_lines < kColourSlots) {
         reports.add(last_colour_line,
                     printed("colour block ends after %d of 11 lines: the slots after it take "
                             "this line's value",

@@ -45,13 +45,18 @@ void drop_empty_page(int page, const char* default_description) {
   platform::machine().exit_program(1);
 }
 
+// The colours of a menu file that sets none: without them every slot would be 0, black on
+// black with Esc switched off, a screen nobody could read or leave.
+constexpr uint8_t kDefaultColours[11] = {0x17, 0x1F, 0x1E, 0x1B, 0x1A, 0x70,
+                                         0x1E, 0x1C, 0x1E, 0x70, 0x01};
+
 void read_colours(platform::DosFile* file) {
   char line[kMenuLineLimit + 1];
   int k = 0;
   while (read_menu_line(file, line)) {
     if (line[0] == '~') {
       platform::dos_rewind(file);
-      return;
+      break;
     }
     if (line[0] == ',') continue;
     if (k < 11) {
@@ -62,6 +67,7 @@ void read_colours(platform::DosFile* file) {
     }
     ++k;
   }
+  if (k == 0) std::memcpy(menu_model.colour, kDefaultColours, sizeof kDefaultColours);
 }
 
 int8_t read_pages(platform::DosFile* file, const char* default_description) {
@@ -128,6 +134,10 @@ int8_t load_menu(const char* default_description) {
   if (file == nullptr) unable_to_read();
   read_colours(file);
   last_page = read_pages(file, default_description);
+  // The empty menu says why it is empty where a choice's description stands.
+  if (last_page < 0) {
+    console::copy_substring(kNoPageDescription, menu_model.choice_description[0][0], 0, 76);
+  }
   platform::dos_rewind(file);
   menu_file = file;
   return last_page;

@@ -11,6 +11,9 @@
 
 namespace kestro::menu {
 
+// The description line of a menu file that holds no page.
+inline constexpr const char* kNoPageDescription = "This menu file holds no menu page";
+
 // Longest piece of a line that one read takes; the rest of a longer line is read as a line of
 // its own and judged by its own first character.
 inline constexpr int kMenuLineLimit = 97;

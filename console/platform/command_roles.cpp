@@ -38,6 +38,7 @@ class Reader {
 
  private:
   CommandReading named_command(size_t i, size_t limit);
+  CommandReading command_named(std::string_view name, size_t i, size_t limit);
   bool is_target(size_t j) const { return j == target_; }
   bool known(size_t j) const { return j < words_.size() && words_[j].known; }
   std::string_view value(size_t j) const { return words_[j].value; }
@@ -58,7 +59,8 @@ class Reader {
   CommandReading xargs(size_t i, size_t limit);
   CommandReading find(size_t i, size_t limit);
   CommandReading script(size_t i, size_t limit);
-  CommandReading names(size_t i, size_t limit, const char* with_argument);
+  CommandReading names(std::string_view command_name, size_t i, size_t limit,
+                       const char* with_argument);
   CommandReading declaration(size_t i, size_t limit);
   CommandReading test(size_t i, size_t limit);
   CommandReading wrapper(size_t i, size_t limit, const WrapperOptions& options);
@@ -327,8 +329,8 @@ CommandReading Reader::script(size_t i, size_t limit) {
 }
 
 // read, unset, mapfile, getopts and printf -v take names of variables.
-CommandReading Reader::names(size_t i, size_t limit, const char* with_argument) {
-  const std::string_view command_name = base_name(value(i));
+CommandReading Reader::names(std::string_view command_name, size_t i, size_t limit,
+                             const char* with_argument) {
   for (size_t j = i + 1; j < end_of(limit); ++j) {
     if (is_target(j)) {
       const bool after_v = j > i + 1 && known(j - 1) && value(j - 1) == "-v";
@@ -465,13 +467,19 @@ CommandReading Reader::command(size_t i, size_t limit) {
 
 CommandReading Reader::named_command(size_t i, size_t limit) {
   if (i >= end_of(limit) || is_target(i)) return with_role(WordRole::data, false);
-  if (!known(i)) {
-    // Anything may be named here, a shell too: its input may be code.
-    CommandReading r = with_role(WordRole::data, false);
-    r.code_from_input = true;
-    return r;
-  }
-  const std::string_view name = base_name(value(i));
+  if (known(i)) return command_named(base_name(value(i)), i, limit);
+  // Anything may be named here, a shell too: its input may be code. And where the expansions
+  // or answers in the name come to nothing, what is left of it names the command.
+  CommandReading r = with_role(WordRole::data, false);
+  r.code_from_input = true;
+  if (value(i).empty()) return r;
+  const CommandReading rest = command_named(base_name(value(i)), i, limit);
+  if (rest.role != r.role) r.role = WordRole::uncertain;
+  r.runs_code |= rest.runs_code;
+  return r;
+}
+
+CommandReading Reader::command_named(std::string_view name, size_t i, size_t limit) {
   if (one_of(name, {"sh", "bash", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "zsh",
                     "yash", "posh", "rbash", "oksh", "loksh"})) {
     return shell(i, limit);
@@ -500,7 +508,7 @@ CommandReading Reader::named_command(size_t i, size_t limit) {
   }
   if (name == "let") return with_role(target_ != kNoWord && target_ > i ? WordRole::number : WordRole::data, false);
   if (one_of(name, {"read", "unset", "mapfile", "readarray", "getopts", "printf"})) {
-    return names(i, limit, "dnNptuCc");
+    return names(name, i, limit, "dnNptuCc");
   }
   if (one_of(name, {"declare", "typeset", "local", "export", "readonly"})) return declaration(i, limit);
   if (one_of(name, {"test", "["})) return test(i, limit);

@@ -57,6 +57,8 @@ bool all_digits(const std::string& raw) {
   return true;
 }
 
+constexpr int kDeepest = 4;
+
 bool keyword(const std::string& w) {
   static const char* const kKeywords[] = {"if",    "then", "else", "elif",   "fi",     "do",
                                           "done",  "while", "until", "for",   "in",     "case",
@@ -78,9 +80,24 @@ void append_all(std::vector<int>& to, const std::vector<int>& from) {
 
 }  // namespace
 
-ShellReader::ShellReader(Reading& reading, Origin origin, int code_word)
-    : reading_(reading), origin_(origin), code_word_(code_word) {
+ShellReader::ShellReader(Reading& reading, Origin origin, int code_word, int depth,
+                         bool answers_plain)
+    : reading_(reading), origin_(origin), code_word_(code_word), depth_(depth),
+      answers_plain_(answers_plain) {
   frames_.push_back(FrameState{Frame::code});
+  // Each shell that reads a command text doubles what an answer needs to stand in it.
+  if (depth_ > kDeepest) lost_ = true;
+}
+
+std::unique_ptr<ShellReader> ShellReader::inner(Origin origin, int code_word) {
+  const bool plain = answers_plain_ || (origin != Origin::command_text && output_becomes_command());
+  return std::make_unique<ShellReader>(reading_, origin, code_word, depth_ + 1, plain);
+}
+
+// A substitution in the word that names a command: what it prints is run, eval perhaps.
+bool ShellReader::output_becomes_command() const {
+  return at_bottom() && in_word_ && command_start_ && !redirect_next_ && !delimiter_next_ &&
+         cases_.empty() && !assignment(word_raw_);
 }
 
 ShellReader::~ShellReader() = default;
@@ -126,6 +143,7 @@ void ShellReader::put_answer(int answer) {
   if (finished_) return;
   AnswerReading& r = reading_.answers[answer];
   check_standalone(true);
+  if (answers_plain_) r.plain_only = true;
   if (lost_) {
     r.places.push_back(TextPlace{Quoting::unknown});
     r.plain_only = true;
@@ -238,6 +256,12 @@ bool ShellReader::resolve_pending(char c) {
   if (f.kind == Frame::body) specials = "$`\\";
   if (f.kind == Frame::param && f.part == ParamPart::word && f.quoted) specials = "$`\"\\}";
   if (c == '\n') return true;  // a line continued
+  if (f.kind == Frame::code && at_bottom()) {
+    begin_word();
+    word_raw_ += '\\';
+    word_raw_ += c;
+    word_quoted_ = true;
+  }
   if (specials != nullptr && std::strchr(specials, c) == nullptr) {
     value_char('\\');
     return false;
@@ -343,6 +367,11 @@ void ShellReader::take_code(char c) {
     comment_ = true;
     return;
   }
+  if (c == '\\') {
+    // Whether it begins a word shows with the next character: a line end just continues the line.
+    pending_ = Pending::backslash;
+    return;
+  }
   begin_word();
   if (c == '[' && command_start_ && !word_quoted_ && plain_name(word_raw_)) {
     word_raw_ += c;
@@ -353,10 +382,6 @@ void ShellReader::take_code(char c) {
   }
   word_raw_ += c;
   switch (c) {
-    case '\\':
-      word_quoted_ = true;
-      pending_ = Pending::backslash;
-      return;
     case '\'':
       word_quoted_ = true;
       frames_.push_back(FrameState{Frame::single});
@@ -521,12 +546,12 @@ void ShellReader::take_body(char c) {
 
 void ShellReader::start_backquotes() {
   child_kind_ = Child::backquotes;
-  child_ = std::make_unique<ShellReader>(reading_, Origin::backquotes);
+  child_ = inner(Origin::backquotes);
 }
 
 void ShellReader::start_substitution() {
   child_kind_ = Child::substitution;
-  child_ = std::make_unique<ShellReader>(reading_, Origin::substitution);
+  child_ = inner(Origin::substitution);
 }
 
 void ShellReader::feed_child(char c) {
@@ -790,10 +815,10 @@ void ShellReader::resolve_role(char first) {
   if (delimiter_next_ || redirect_next_ || command_start_ || in_case || in_test_) return;
   role_ = read_next_word(words_, first);
   if (role_.role == WordRole::code) {
-    command_text_ = std::make_unique<ShellReader>(reading_, Origin::command_text, reading_.next_code_word++);
+    command_text_ = inner(Origin::command_text, reading_.next_code_word++);
   } else if (role_.role == WordRole::joined_code) {
     if (joined_text_ == nullptr) {
-      joined_text_ = std::make_unique<ShellReader>(reading_, Origin::command_text, reading_.next_code_word++);
+      joined_text_ = inner(Origin::command_text, reading_.next_code_word++);
     } else {
       joined_text_->put(' ');
     }

@@ -59,7 +59,8 @@ class ShellReader {
  public:
   enum class Origin { script, substitution, backquotes, command_text };
 
-  ShellReader(Reading& reading, Origin origin, int code_word = -1);
+  ShellReader(Reading& reading, Origin origin, int code_word = -1, int depth = 0,
+              bool answers_plain = false);
   ~ShellReader();
   ShellReader(const ShellReader&) = delete;
   ShellReader& operator=(const ShellReader&) = delete;
@@ -113,6 +114,9 @@ class ShellReader {
   void open_dollar(char c);
   void start_backquotes();
   void start_substitution();
+  // A substitution or a command text inside this one; nothing beyond a depth that no menu needs.
+  std::unique_ptr<ShellReader> inner(Origin origin, int code_word = -1);
+  bool output_becomes_command() const;
   void feed_child(char c);
   void end_child();
 
@@ -144,6 +148,10 @@ class ShellReader {
   Reading& reading_;
   Origin origin_;
   int code_word_;  // the number of the command text this reader reads, or -1
+  int depth_;      // how many texts this one stands inside
+  // What this text puts out may become code (a substitution in a command's place): an answer
+  // in it must be plain.
+  bool answers_plain_;
   bool lost_ = false;
   bool finished_ = false;
 

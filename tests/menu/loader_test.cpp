@@ -141,12 +141,19 @@ TEST_F(LoaderTest, LinesAfterTheEleventhColourLineChangeNothing) {
   EXPECT_EQ(colours(), "11 12 13 14 15 16 17 18 19 10 00");
 }
 
-TEST_F(LoaderTest, NoColourSectionKeepsThePreviousColours) {
+// Without colour lines the menu would be black on black with Esc switched off.
+TEST_F(LoaderTest, NoColourSectionGivesTheExampleColoursWithEscAllowed) {
   load_fixture("no_colours.mnu");
-  EXPECT_EQ(colours(), "00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(colours(), "17 1F 1E 1B 1A 70 1E 1C 1E 70 01");
   load_fixture("three_colours.mnu");
-  load_fixture("no_colours.mnu");
   EXPECT_EQ(colours(), "17 1F 1E 1E 1E 1E 1E 1E 1E 1E 1E");
+  load_fixture("no_colours.mnu");
+  EXPECT_EQ(colours(), "17 1F 1E 1B 1A 70 1E 1C 1E 70 01");
+  EXPECT_EQ(load(",only a comment\n~Page\n:Choice\n!\n"), 0);
+  EXPECT_EQ(colours(), "17 1F 1E 1B 1A 70 1E 1C 1E 70 01");
+  // A file that switches Esc off keeps it off.
+  EXPECT_EQ(load("1F\n00\n~Page\n:Choice\n!\n"), 0);
+  EXPECT_EQ(colours(), "1F 00 00 00 00 00 00 00 00 00 00");
 }
 
 TEST_F(LoaderTest, LongLinesAreCutAndReadInPieces) {
@@ -185,10 +192,12 @@ TEST_F(LoaderTest, ScheduleLines) {
 TEST_F(LoaderTest, FilesThatYieldNoPage) {
   EXPECT_EQ(load("17\n1F\n:choice in the colours\n"), -2);
   EXPECT_EQ(title(0, 0), "\r");
+  EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
   EXPECT_EQ(load("17\n~Only a title\n?description\n~Another\n!\n"), -1);
   EXPECT_STREQ(menu_model.page_title[0], "");
-  EXPECT_EQ(description(0, 0), kDefaultDescription);
+  EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
   EXPECT_EQ(load(""), -2);
+  EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
 }
 
 TEST_F(LoaderTest, ChoiceLinesAboveTheFirstPageBelongToNoPage) {

@@ -102,9 +102,8 @@ const CheckCase kCases[] = {
      "4: colour block ends after 3 of 11 lines: the slots after it take this line's value\n"},
     {"a twelfth colour line", repeat("1F\n", 12) + "~Main\n" + kGoodChoice,
      "12: colour line after the eleventh: it changes nothing\n"},
-    {"no colour block", "~Main\n" + kGoodChoice,
-     "1: no colour block above the first page: every colour is 00, black on black, and Esc is "
-     "off\n"},
+    {"no colour block", "~Main\n" + kGoodChoice, ""},
+    {"one colour line for every slot", "1F\n~Main\n" + kGoodChoice, ""},
     {"no page line: every line is a colour line", "1F\n:Run\n\\exec kestro\n",
      "1: no page line: the menu has no page\n"
      "2: colour line is not two hexadecimal digits: it reads as 00\n"

@@ -227,7 +227,7 @@ TEST_P(MenuScreenTest, MenuWithoutAPage) {
     EXPECT_EQ(m().region_text(8, 5, 65, 1).find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(m().region_text(8, 7, 65, 11).find_first_not_of(" \n"), std::string::npos);
     EXPECT_EQ(m().region_attrs(8, 7, 65, 11).find("70"), std::string::npos);
-    EXPECT_NE(m().row_text(24).find("Kestro"), std::string::npos);
+    EXPECT_EQ(m().region_text(24, 24, 33, 1), "This menu file holds no menu page");
   }
 }
 

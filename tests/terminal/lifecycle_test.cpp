@@ -316,9 +316,14 @@ TEST(TerminalLifeCycle, SmallWindowShowsAMessageUntilItIsLargeEnough) {
   run.resize(20, 60);
   ASSERT_TRUE(run.wait_for_text(10, "Please enlarge the window to 80 x 25"));
   EXPECT_EQ(run.term().row_text(0), "");
+  // Keys typed meanwhile would act on a screen nobody sees: they are dropped.
+  run.send("ab");
   run.resize(25, 80);
   ASSERT_TRUE(run.wait_for_text(0, "READY"));
   EXPECT_EQ(run.term().row_text(2), "\u2554\u2550\u2550\u2557 \u00e9t\u00e9");
+  run.send("x");
+  ASSERT_TRUE(run.wait_for_text(3, "KEYS READ 1"));
+  EXPECT_EQ(run.term().row_text(1).substr(0, 8), "KEY 2D78");
   run.send("\x1b");
   run.finish();
   expect_terminal_put_back(run);

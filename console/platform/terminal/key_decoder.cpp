@@ -296,11 +296,13 @@ size_t KeyDecoder::decode_csi(std::string_view in) {
   if (!rxvt_shift) {
     while (at < in.size() && in[at] >= 0x20 && in[at] <= 0x2F) ++at;
   }
-  if (at >= in.size()) {
-    if (in.size() <= kLongestSequence) return 0;
-    discarding_ = true;  // the rest of it may still be on its way
-    return in.size();
+  // A sequence too long for a key is noise, whether it came in one read or in many: what is left
+  // of it is passed over byte by byte, the rest of it perhaps still on its way.
+  if (at >= kLongestSequence) {
+    discarding_ = true;
+    return kLongestSequence;
   }
+  if (at >= in.size()) return 0;
   const auto final_byte = static_cast<uint8_t>(in[at]);
   if (!rxvt_shift && (final_byte < 0x40 || final_byte > 0x7E)) {
     return at;  // malformed: drop it and go on with the byte that broke it

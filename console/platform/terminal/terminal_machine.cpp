@@ -203,7 +203,15 @@ bool TerminalMachine::apply_events() {
   mouse_moved_ = false;
   for (const InputEvent& e : decoder_.take_events()) {
     switch (e.type) {
-      case InputEvent::Type::key: held_keys_.push_back(e.word); break;
+      case InputEvent::Type::key:
+        // Typed while the screen cannot be shown, a key would act on what nobody sees: it is
+        // dropped, and the bell says so.
+        if (small_shown_) {
+          write_all("\a");
+        } else {
+          held_keys_.push_back(e.word);
+        }
+        break;
       case InputEvent::Type::mouse:
       case InputEvent::Type::focus_lost:
         mouse_.apply(e);
