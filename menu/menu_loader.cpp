@@ -12,10 +12,6 @@ namespace kestro::menu {
 
 namespace {
 
-constexpr int kPageTitleMax = 61;
-constexpr int kChoiceTitleMax = 52;
-constexpr int kDescriptionMax = 70;
-
 // The most of the default description that a choice's description holds.
 constexpr uint16_t kDefaultDescriptionMax = sizeof menu_model.choice_description[0][0] - 1;
 
@@ -49,13 +45,6 @@ void drop_empty_page(int page, const char* default_description) {
   platform::machine().exit_program(1);
 }
 
-// Reads the next line without its newline; false at the end of the file.
-bool next_line(platform::DosFile* file, char* line) {
-  if (platform::dos_fgets(line, kMenuLineLimit + 1, file) == nullptr) return false;
-  console::remove_char(line, '\n');
-  return true;
-}
-
 // The colours of a menu file that sets none: without them every slot would be 0, black on
 // black with Esc switched off, a screen nobody could read or leave.
 constexpr uint8_t kDefaultColours[11] = {0x17, 0x1F, 0x1E, 0x1B, 0x1A, 0x70,
@@ -64,7 +53,7 @@ constexpr uint8_t kDefaultColours[11] = {0x17, 0x1F, 0x1E, 0x1B, 0x1A, 0x70,
 void read_colours(platform::DosFile* file) {
   char line[kMenuLineLimit + 1];
   int k = 0;
-  while (next_line(file, line)) {
+  while (read_menu_line(file, line)) {
     if (line[0] == '~') {
       platform::dos_rewind(file);
       break;
@@ -87,7 +76,7 @@ int8_t read_pages(platform::DosFile* file, const char* default_description) {
   int choices = 0; // choice lines on the latest page, at most 9 counted
   int latest = 0;  // the choice that description and schedule lines belong to
   int page_lines = 0;
-  while (next_line(file, line)) {
+  while (read_menu_line(file, line)) {
     const char kind = line[0];
     if (kind == '~') {
       if (pages > 0 && choices == 0) drop_empty_page(--pages, default_description);
@@ -125,6 +114,12 @@ uint8_t schedule_field(const char* line, uint16_t pos, uint16_t count) {
 }
 
 }  // namespace
+
+bool read_menu_line(platform::DosFile* file, char* line) {
+  if (platform::dos_fgets(line, kMenuLineLimit + 1, file) == nullptr) return false;
+  console::remove_char(line, '\n');
+  return true;
+}
 
 void read_schedule_line(const char* line, ScheduleEntry& entry) {
   entry.weekday = schedule_field(line, 1, 1);

@@ -18,6 +18,15 @@ inline constexpr const char* kNoPageDescription = "This menu file holds no menu 
 // its own and judged by its own first character.
 inline constexpr int kMenuLineLimit = 97;
 
+// The most of a page title, a choice title and a description that the model keeps.
+inline constexpr int kPageTitleMax = 61;
+inline constexpr int kChoiceTitleMax = 52;
+inline constexpr int kDescriptionMax = 70;
+
+// Reads the next piece of a line as the loader does (at most kMenuLineLimit characters) without
+// its newline; false at the end of the file.
+bool read_menu_line(platform::DosFile* file, char* line);
+
 // The index of the last page loaded, kept in last_page as well: 0 to 8, -1 when the file has page
 // lines but none with a choice, -2 when it has no page line. A choice without a description line
 // gets default_description (the shell's banner line). A file that cannot be opened ends the

@@ -9,7 +9,8 @@ namespace kestro::shell {
 
 namespace {
 
-constexpr char kBannerText[] = "Kestro 2.1 menu shell  -  free to copy, use and share";
+constexpr char kBannerText[] =
+    "Kestro " KESTRO_RELEASE " menu shell  -  free to copy, use and share";
 static_assert(sizeof kBannerText - 1 <= kBannerMax);
 
 // Each byte is combined with a running key that starts here and steps by one a byte.

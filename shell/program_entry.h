@@ -1,5 +1,6 @@
-// The start of both programs on a terminal: one variant, the drive table from the
-// environment, the terminal machine bound, then the shell, which ends through exit_program.
+// The start of both programs on a terminal: one variant, the drive table from the environment,
+// the options that draw no screen, then the terminal machine bound and the shell, which ends
+// through exit_program.
 #pragma once
 
 #include <clocale>
@@ -9,6 +10,7 @@
 #include "console/platform/command_interpreter.h"
 #include "console/platform/dos_files.h"
 #include "console/platform/terminal/terminal_machine.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 #include "shell/variant.h"
 
@@ -20,6 +22,10 @@ namespace kestro::shell {
   std::setlocale(LC_ALL, "");
   set_variant(variant);
   platform::configure_drives_from_environment();
+  // Help, the version, a check or a hash need no terminal, and run before anything looks for one.
+  const CommandLine line = parse_command_line(argc, argv);
+  if (line.action != CommandAction::show_menu) std::exit(run_option(line, variant));
+
   // Static, so that a plain exit still puts the terminal back through the destructor.
   static platform::terminal::TerminalMachine machine;
   platform::bind_machine(machine);
@@ -31,7 +37,11 @@ namespace kestro::shell {
                  variant.program_name);
     std::exit(1);
   }
-  shell_main(argc, argv);
+  // The shell takes the menu file as the first argument after the program's name; the options
+  // and a "--" before it are gone, and later menu files are ignored, as they always were.
+  char* shell_arguments[] = {argv[0], nullptr, nullptr};
+  if (!line.menu_files.empty()) shell_arguments[1] = const_cast<char*>(line.menu_files[0].c_str());
+  shell_main(line.menu_files.empty() ? 1 : 2, shell_arguments);
 }
 
 }  // namespace kestro::shell

@@ -69,6 +69,32 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+int32_t next_utf8(std::string_view text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int more = 0;
+  int32_t code = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    more = 1;
+    code = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    more = 2;
+    code = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    more = 3;
+    code = lead & 0x07;
+  } else {
+    return -1;
+  }
+  for (int k = 0; k < more; ++k) {
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return -1;
+    code = (code << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  }
+  constexpr int32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+  return code;
+}
+
 std::string cp437_to_utf8(const std::string& text) {
   std::string out;
   for (unsigned char c : text) append_utf8(out, cp437_to_unicode(c));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestro::platform {
 
@@ -15,6 +16,10 @@ int unicode_to_cp437(char32_t code_point);
 
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t code_point);
+
+// The code point of the UTF-8 character that starts at text[i], with i moved past it; -1 where
+// the bytes there are not UTF-8 (an overlong or broken sequence, a surrogate).
+int32_t next_utf8(std::string_view text, size_t& i);
 
 // A code page 437 text as UTF-8.
 std::string cp437_to_utf8(const std::string& text);
