@@ -13,7 +13,7 @@ menu_with_a_choice() {  # menu_with_a_choice FILE [COLOUR LINES]
     printf '\\exec kestro %s\n:Ask a word\n]Which word?\n[\n\\echo %%1 > out/word.txt\n!\n' "$1"; } > "$work/$1"
   mkdir -p "$work/out"
 }
-settings() { printf '05\n01\n00\n02\n' > "$work/$1"; }
+settings() { printf '99\n01\n00\n02\n' > "$work/$1"; }
 kestro_pid() { pgrep -t "$(pane '#{pane_tty}' | sed 's|^/dev/||')" -x kestro; }
 
 case $scenario in
@@ -51,12 +51,11 @@ case $scenario in
 "
     mkdir "$work/shared"
     settings shared/kestro.mcf
-    ln -s shared/kestro.mcf "$work/kestro.mcf"
+    ln -sf shared/kestro.mcf "$work/kestro.mcf"
     start_session "env LANG=C.UTF-8 kestro menu.mnu"
     expect_text "[A] --> Write a file"
     keys M-n
-    for _ in $(seq 100); do [ "$(sed -n 3p "$work/shared/kestro.mcf")" = 90 ] && break; sleep 0.1; done
-    [ "$(sed -n 3p "$work/shared/kestro.mcf")" = 90 ] || { ls -la "$work" "$work/shared"; cat -A "$work/shared/kestro.mcf"; cat -A "$work/kestro.mcf"; fail "the shared settings were not changed"; }
+    wait_for "the shared settings were not changed" test "$(sed -n 3p "$work/shared/kestro.mcf")" = 90
     [ -L "$work/kestro.mcf" ] || fail "the link became a file"
     keys Escape
     expect_clean_exit 0
@@ -72,7 +71,7 @@ case $scenario in
     kill -TERM "$(kestro_pid)"
     wait_exit
     [ -s "$work/kt.bat" ] && fail "kt.bat still holds: $(cat "$work/kt.bat")"
-    leftovers=$(ls -A "$work" | grep -vE '^(menu.mnu|kt.bat|out|tmux.socket|tmux.conf|stty.before|stty.after|exit.code|sanitizer.*)$')
+    leftovers=$(ls -A "$work" | grep -vE '^(menu.mnu|kestro.mcf|kt.bat|out|tmux.socket|tmux.conf|stty.before|stty.after|exit.code|sanitizer.*)$')
     [ -z "$leftovers" ] || fail "left behind: $leftovers"
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;

@@ -12,6 +12,9 @@ trap cleanup EXIT
 # Without a settings file the blackout screen comes one second after each key and takes the keys
 # meant for the menu: 99 idle minutes keep it away, unless a scenario brings settings of its own.
 printf '99\n01\n00\n02\n' > "$work/kestro.mcf"
+# Alt with a key arrives as Esc and the key; on a busy machine tmux may send them apart, and a
+# lone Esc would end the menu. (The esc_restores scenario waits this long for its Esc.)
+export ESCDELAY=1000
 # The hand-off runs kt.bat, whose last line starts "kestro" again: find it on the PATH.
 export PATH="$programs:$PATH"
 
