@@ -28,6 +28,10 @@ uint8_t bar_width() {
   return is_empty_slot(title) ? 0 : static_cast<uint8_t>(std::strlen(title));
 }
 
+// A page whose first title starts with a bare carriage return shows no choice: the bar has
+// nowhere to go.
+bool page_shows_no_choice() { return shell_state.last_choice < 0; }
+
 void paint_bar(uint8_t attr, bool direct) {
   const uint8_t width = bar_width();
   if (width == 0) return;
@@ -109,6 +113,7 @@ void draw_description() {
 }
 
 void bar_down() {
+  if (page_shows_no_choice()) return;
   highlight_off();
   ++shell_state.highlight_row;
   if (++shell_state.current_choice > shell_state.last_choice) {
@@ -119,6 +124,7 @@ void bar_down() {
 }
 
 void bar_up() {
+  if (page_shows_no_choice()) return;
   highlight_off();
   --shell_state.highlight_row;
   if (--shell_state.current_choice < 0) {
@@ -146,8 +152,8 @@ void show_first_page() {
 void show_last_page() {
   shell_state.current_page = menu::last_page;
   shell_state.last_choice = draw_choice_list(shell_state.current_page);
-  shell_state.current_choice = shell_state.last_choice;
-  shell_state.highlight_row = static_cast<uint8_t>(shell_state.last_choice + kFirstChoiceRow);
+  shell_state.current_choice = page_shows_no_choice() ? 0 : shell_state.last_choice;
+  shell_state.highlight_row = static_cast<uint8_t>(shell_state.current_choice + kFirstChoiceRow);
   draw_title(shell_state.current_page);
   draw_page_line(shell_state.current_page + 1);
   highlight_on();

@@ -59,6 +59,19 @@ TEST_P(RobustnessTest, HundredMegabyteFile) {
   EXPECT_EQ(read_file("kt.bat"), "");
 }
 
+// A choice title that starts with a bare carriage return looks like an empty slot, so its page
+// shows no choice at all; the bar keys then have no choice to move to and leave the page as it is.
+TEST_P(RobustnessTest, PageWhoseOnlyTitleStartsWithCarriageReturn) {
+  settings_file(testing::kQuietSettings);
+  menu("17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Odd page\n:\rHidden\n\\echo hidden\n!\n");
+  m().key(kUp).key(kDown).key(kEnd).keys("\b\t ").then([this] {
+    EXPECT_EQ(m().region_text(20, 8, 10, 1), std::string(10, ' '));
+    EXPECT_EQ(m().region_text(56, 19, 11, 1), "Page 1 of 1");
+  });
+  m().keys("a");
+  EXPECT_NE(run(), 1);
+}
+
 KESTRO_BOTH_PROGRAMS(RobustnessTest);
 
 }  // namespace
