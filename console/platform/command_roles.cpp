@@ -134,6 +134,7 @@ CommandReading Reader::shell(size_t i, size_t limit) {
       ++j;
       break;
     }
+    if (v == "+") continue;  // an empty set of options: the shells read on for more
     if (v.size() < 2 || (v[0] != '-' && v[0] != '+')) break;
     if (v[1] == '-') {
       if (one_of(v, {"--rcfile", "--init-file"})) ++j;
@@ -468,9 +469,10 @@ CommandReading Reader::command(size_t i, size_t limit) {
 CommandReading Reader::named_command(size_t i, size_t limit) {
   if (i >= end_of(limit) || is_target(i)) return with_role(WordRole::data, false);
   if (known(i)) return command_named(base_name(value(i)), i, limit);
-  // Anything may be named here, a shell too: its input may be code. And where the expansions
-  // or answers in the name come to nothing, what is left of it names the command.
-  CommandReading r = with_role(WordRole::data, false);
+  // Anything may be named here, eval or a shell too: any word after it and its input may be
+  // code.
+  const bool argument = target_ != kNoWord && target_ > i && target_ < limit;
+  CommandReading r = with_role(argument ? WordRole::uncertain : WordRole::data);
   r.code_from_input = true;
   if (value(i).empty()) return r;
   const CommandReading rest = command_named(base_name(value(i)), i, limit);

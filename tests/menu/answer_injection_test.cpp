@@ -37,6 +37,7 @@ std::string run_in_shell(const std::filesystem::path& dir, const std::string& kt
 enum class Refuses {
   nothing,    // every answer goes in
   non_plain,  // only plain text is certain there
+  non_plain_or_option,  // plain text that does not start like an option
   non_number,  // arithmetic: numbers go in, nothing else does
   everything   // nothing can go in (a here-document's delimiter)
 };
@@ -109,6 +110,19 @@ const Context kContexts[] = {
      Refuses::non_plain},
     {"here-document delimiter in backquotes", "\\<<`;%]%2", nullptr, nullptr, Refuses::everything},
     {"here-string with a tab", "\\  <<<\t-`%1%1", nullptr, nullptr, Refuses::non_plain},
+    {"command named by an expansion", "\\x=eval; $x printf \"'[%s]'\" %1", "[", "]",
+     Refuses::non_plain},
+    {"command named in a parameter default", "\\${unset:-eval printf \"'[%s]'\" %1}", nullptr,
+     nullptr, Refuses::non_plain},
+    {"parameter default as a command text", "\\sh -c ${unset:-%1}x", nullptr, nullptr,
+     Refuses::non_plain_or_option},
+    {"parameter default in a here-string into a shell", "\\sh <<< \"${unset:-%1}\"", nullptr,
+     nullptr, Refuses::non_plain},
+    {"parameter default in an arithmetic test", "\\[[ ${unset:-%1} -eq 1 ]] || :", nullptr,
+     nullptr, Refuses::non_number},
+    {"descriptor duplicated to an answer", "\\printf '[%s]' x >&%1", nullptr, nullptr,
+     Refuses::non_plain},
+    {"empty set of options before the command text", "\\sh -c + 'printf \"[%s]\" %1'", "[", "]"},
 };
 
 const char* const kAnswers[] = {
@@ -147,6 +161,8 @@ bool allowed_refusal(const Context& c, const std::string& answer) {
   switch (c.refuses) {
     case Refuses::nothing: return false;
     case Refuses::non_plain: return !platform::plain_text(answer) || answer.empty();
+    case Refuses::non_plain_or_option:
+      return !platform::plain_text(answer) || answer.empty() || answer[0] == '-';
     case Refuses::non_number: return !platform::arithmetic_number(answer);
     case Refuses::everything: return true;
   }

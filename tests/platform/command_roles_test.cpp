@@ -74,9 +74,10 @@ const RoleCase kRoles[] = {
     {"printf", 'x', WordRole::data},
     {"[ -v", 'x', WordRole::name},
     {"alias", 'x', WordRole::uncertain},
-    {"? -c", 'e', WordRole::data},
+    {"? -c", 'e', WordRole::uncertain},  // eval or a shell, perhaps
+    {"? file", 'x', WordRole::uncertain},
     {"$ sh -c", 'e', WordRole::uncertain},
-    {"$ $ cp", 'x', WordRole::data},
+    {"$ $ cp", 'x', WordRole::uncertain},  // unless the expansions come to nothing
     {"find . ? sh -c", 'e', WordRole::uncertain},
 };
 
