@@ -94,6 +94,15 @@ bool MenuRewrite::read(int piece_chars) {
     pieces_.clear();
     return false;
   }
+  // What follows a Ctrl-Z is no part of the menu, and the reading above ends there; the new
+  // file keeps it as it is all the same.
+  std::string bytes;
+  if (!read_bytes(menu::menu_file_name, bytes)) {
+    pieces_.clear();
+    return false;
+  }
+  const size_t end_mark = bytes.find('\x1A');
+  tail_ = end_mark == std::string::npos ? std::string() : bytes.substr(end_mark);
   std::string text;
   for (const std::string& piece : pieces_) text += piece;
   utf8_ = valid_utf8(text);
@@ -107,7 +116,7 @@ std::string MenuRewrite::typed_text(const std::string& text) const {
 bool MenuRewrite::replace(const std::string& contents, const std::string& backup_name) {
   platform::DosFile* file = platform::dos_fopen(menu::menu_file_name, "w");
   if (file == nullptr) return false;
-  if (!write_all(file, contents)) {
+  if (!write_all(file, contents) || !write_all(file, tail_)) {
     platform::dos_fdiscard(file);
     return false;
   }

@@ -24,13 +24,14 @@ class MenuRewrite {
   // that is UTF-8, code page 437 into a DOS file.
   std::string typed_text(const std::string& text) const;
 
-  // Puts contents in place of the menu file. With a backup name, a copy of the old file goes
+  // Puts contents, and whatever the file held from a Ctrl-Z on, in place of the menu file. With a backup name, a copy of the old file goes
   // there first, so that no moment passes without a menu file. False when nothing changed.
   bool replace(const std::string& contents, const std::string& backup_name = {});
 
  private:
   platform::FileLock lock_;
   std::vector<std::string> pieces_;
+  std::string tail_;  // the file from its Ctrl-Z on, which reading it as text does not give
   bool utf8_ = true;
 };
 

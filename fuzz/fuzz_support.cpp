@@ -12,6 +12,15 @@
 #include <ctime>
 #include <filesystem>
 
+#include "console/platform/dos_files.h"
+#include "console/platform/memory/memory_machine.h"
+#include "console/platform/reset.h"
+#include "console/reset.h"
+#include "menu/reset.h"
+#include "shell/reset.h"
+#include "shell/shell.h"
+#include "shell/variant.h"
+
 namespace kestro::fuzzing {
 
 const std::string& scratch_folder() {
@@ -77,6 +86,32 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   kill(-child, SIGKILL);
   waitpid(child, nullptr, 0);
   return false;
+}
+
+void prepare_program(platform::MemoryMachine& machine, bool kestro2) {
+  empty_scratch_folder();
+  platform::bind_machine(machine);
+  platform::reset_platform();
+  console::reset_toolkit();
+  menu::reset_menu();
+  shell::reset_shell();
+  if (kestro2) shell::set_variant(shell::kestro2_variant);
+  platform::DriveTable table;
+  table.drive_root[2] = scratch_folder();
+  table.working_directory = scratch_folder();
+  platform::set_drive_table(table);
+  write_file(scratch_folder() + "/kestro.mcf", "05\n01\n00\n02\n");
+}
+
+void run_program(const char* menu_file) {
+  std::string program = "kestro", file = menu_file;
+  std::vector<char*> argv = {program.data(), file.data()};
+  try {
+    shell::shell_main(2, argv.data());
+  } catch (const platform::ScriptEnd&) {
+  } catch (const platform::ProgramExit&) {
+  }
+  menu::reset_menu();  // closes the menu file
 }
 
 }  // namespace kestro::fuzzing
