@@ -9,6 +9,7 @@ namespace kestro::platform {
 namespace {
 
 constexpr size_t kNoWord = static_cast<size_t>(-1);
+constexpr int kDeepestWrapper = 16;
 
 bool one_of(std::string_view v, std::initializer_list<const char*> names) {
   for (const char* n : names) {
@@ -37,6 +38,7 @@ class Reader {
   CommandReading command(size_t i, size_t limit);
 
  private:
+  CommandReading command_through_vanishing_words(size_t i, size_t limit);
   CommandReading named_command(size_t i, size_t limit);
   CommandReading command_named(std::string_view name, size_t i, size_t limit);
   bool is_target(size_t j) const { return j == target_; }
@@ -76,6 +78,7 @@ class Reader {
   const std::vector<CommandWord>& words_;
   size_t target_;
   char first_;
+  int depth_ = 0;  // commands being read inside one another
 };
 
 CommandReading with_role(WordRole role, bool runs_code = true) {
@@ -450,6 +453,22 @@ CommandReading Reader::sudo(size_t i, size_t limit, bool doas) {
 }
 
 CommandReading Reader::command(size_t i, size_t limit) {
+  // No menu runs commands through wrappers this deep; past that what the words do is not
+  // followed, which also keeps the reading of a long line quick.
+  if (depth_ >= kDeepestWrapper) {
+    CommandReading r = with_role(target_ != kNoWord && target_ >= i && target_ < limit
+                                     ? WordRole::uncertain
+                                     : WordRole::data);
+    r.code_from_input = true;
+    return r;
+  }
+  ++depth_;
+  const CommandReading r = command_through_vanishing_words(i, limit);
+  --depth_;
+  return r;
+}
+
+CommandReading Reader::command_through_vanishing_words(size_t i, size_t limit) {
   // A word of expansions alone in the command's place may come to nothing, and the words after
   // it are then the command: both readings must hold.
   size_t first_word = i;

@@ -88,6 +88,15 @@ TEST(CommandRoles, WordsOtherShellsReadAsCodeAreFound) {
   }
 }
 
+TEST(CommandRoles, WrappersNestedPastAnyMenuAreNotFollowed) {
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "nohup ";
+  EXPECT_EQ(platform::read_next_word(words_of((words + "sh -c").c_str()), 'e').role, WordRole::code);
+  for (int i = 0; i < 100; ++i) words += "find . -exec ";
+  EXPECT_EQ(platform::read_next_word(words_of((words + "sh -c").c_str()), 'e').role,
+            WordRole::uncertain);
+}
+
 struct InputCase {
   const char* words;
   bool code_from_input;
