@@ -280,7 +280,7 @@ std::string with_choice(const std::vector<std::string>& lines, const EditContext
       continue;
     }
     if (++page == context.current_page) {
-      console::find_substring(line->c_str(), title, 1);
+      console::find_substring(MenuRewrite::shown(*line).c_str(), title, 1);
       if (console::tk_status == 0) {
         out += *line + choice;
         if (i == n) break;
