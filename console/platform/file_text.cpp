@@ -104,36 +104,36 @@ size_t unfinished_start(std::string_view text) {
   return std::string_view::npos;
 }
 
-// The characters of text as the screen shows them (each one cell), an unfinished last one
-// counted as one.
+// The characters of text as the screen shows them, each one cell: a whole UTF-8 sequence, or a
+// byte that is none.
 size_t character_count(std::string_view text) {
-  const size_t unfinished = unfinished_start(text);
-  const std::string_view whole = text.substr(0, unfinished);
-  size_t count = unfinished == std::string_view::npos ? 0 : 1;
-  for (size_t i = 0; i < whole.size(); ++count) {
-    if (static_cast<unsigned char>(whole[i]) < 0x80) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++count) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
-    } else if (const size_t start = i; next_utf8(whole, i) < 0) {
+    } else if (const size_t start = i; next_utf8(text, i) < 0) {
       i = start + 1;
     }
   }
   return count;
 }
 
-// Reads the rest of the piece's unfinished last character. When the file does not finish it,
-// its lead byte stands alone and the bytes after it are read again as characters of their own.
+// Reads the rest of the piece's last character when a read cut it, so that it stays one
+// character. When the file does not finish it, its bytes are characters of their own and what
+// was read for it is read again.
 void finish_last_character(DosFile* file, std::string& bytes) {
   const size_t start = unfinished_start(bytes);
   if (start == std::string::npos) return;
   const size_t length = sequence_length(static_cast<unsigned char>(bytes[start]));
-  const long resume = dos_ftell(file) - static_cast<long>(bytes.size() - start - 1);
+  const size_t had = bytes.size();
+  const long resume = dos_ftell(file);
   while (bytes.size() - start < length) {
     const int c = dos_fgetc(file);
     if (c < 0 || !continuation(c)) break;
     bytes += static_cast<char>(c);
   }
   if (bytes.size() - start == length && valid_utf8(std::string_view(bytes).substr(start))) return;
-  bytes.resize(start + 1);
+  bytes.resize(had);
   dos_fseek(file, resume, 0);
 }
 
@@ -145,7 +145,7 @@ bool read_piece(DosFile* file, TextEncoding encoding, int max_chars, std::string
   if (encoding == TextEncoding::cp437) return dos_fgets(bytes, max, file) > 0;
   // A piece of ASCII comes in one read; where characters take more bytes than one, the read
   // goes on until the piece holds max_chars characters. A character cut by a read is finished
-  // before the next, so that no byte read on can make it more than one.
+  // before the next read, so that each byte read adds at most one character.
   size_t chars = 0;
   while (chars < max && dos_fgets(bytes, max - chars, file) > 0 && bytes.back() != '\n') {
     finish_last_character(file, bytes);
