@@ -80,13 +80,15 @@ uint8_t abandon() {
   return 1;
 }
 
+// The piece being read, kept apart from line_bytes until it has come whole.
+std::string next_bytes;
+
 // The next piece of a line of menu_file, at most max_chars characters: its bytes into
 // line_bytes, its text for the screen into line_buffer. At the end of the file both stay.
 bool read_line_piece(int max_chars) {
-  std::string bytes;
-  if (!platform::read_piece(menu_file, menu_file_encoding, max_chars, bytes)) return false;
-  platform::screen_text(bytes, menu_file_encoding, line_buffer, sizeof line_buffer);
-  line_bytes.swap(bytes);
+  if (!platform::read_piece(menu_file, menu_file_encoding, max_chars, next_bytes)) return false;
+  platform::screen_text(next_bytes, menu_file_encoding, line_buffer, sizeof line_buffer);
+  line_bytes.swap(next_bytes);
   return true;
 }
 
@@ -245,6 +247,7 @@ void hand_off() {
 void reset_runner() {
   std::memset(line_buffer, 0, sizeof line_buffer);
   line_bytes.clear();
+  next_bytes.clear();
   line_position = 0;
   line_at_end = false;
   batch = platform::BatchText{};
