@@ -43,7 +43,7 @@ bool ends_a_body(const std::string& line) {
 }
 
 bool holds_title(const std::string& line, const char* title) {
-  console::find_substring(line.c_str(), title, 1);
+  console::find_substring(MenuRewrite::shown(line).c_str(), title, 1);
   return console::tk_status == 0;
 }
 

@@ -1,10 +1,8 @@
 #include "editor/menu_rewrite.h"
 
-#include <string_view>
-
-#include "console/platform/cp437.h"
 #include "console/platform/dos_files.h"
 #include "console/platform/file_mode.h"
+#include "console/platform/file_text.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -15,44 +13,10 @@ namespace {
 // lose the rest of the menu.
 bool read_pieces(platform::DosFile* file, int piece_chars, std::vector<std::string>& pieces) {
   std::string piece;
-  for (;;) {
-    const int c = platform::dos_fgetc(file);
-    if (c < 0) break;
-    piece += static_cast<char>(c);
-    if (c == '\n' || static_cast<int>(piece.size()) == piece_chars) {
-      pieces.push_back(piece);
-      piece.clear();
-    }
+  while (platform::read_piece(file, menu::menu_file_encoding, piece_chars, piece)) {
+    pieces.push_back(piece);
   }
-  if (!piece.empty()) pieces.push_back(piece);
   return !platform::dos_ferror(file);
-}
-
-bool valid_utf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80) continue;
-    int follow = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      follow = 1, code = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      follow = 2, code = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      follow = 3, code = lead & 0x07, least = 0x10000;
-    } else {
-      return false;
-    }
-    for (; follow > 0; --follow, ++i) {
-      if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
-      code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past Unicode's last are not UTF-8.
-    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
-  }
-  return true;
 }
 
 bool write_all(platform::DosFile* file, const std::string& bytes) {
@@ -103,14 +67,19 @@ bool MenuRewrite::read(int piece_chars) {
   }
   const size_t end_mark = bytes.find('\x1A');
   tail_ = end_mark == std::string::npos ? std::string() : bytes.substr(end_mark);
-  std::string text;
-  for (const std::string& piece : pieces_) text += piece;
-  utf8_ = valid_utf8(text);
+  // What is written in goes in the encoding the file now has.
+  platform::Utf8Check utf8;
+  for (const std::string& piece : pieces_) utf8.add(piece);
+  encoding_ = utf8.valid() ? platform::TextEncoding::utf8 : platform::TextEncoding::cp437;
   return true;
 }
 
+std::string MenuRewrite::shown(const std::string& piece) {
+  return platform::screen_text(piece, menu::menu_file_encoding);
+}
+
 std::string MenuRewrite::typed_text(const std::string& text) const {
-  return utf8_ ? platform::cp437_to_utf8(text) : text;
+  return platform::file_text(text, encoding_);
 }
 
 bool MenuRewrite::replace(const std::string& contents, const std::string& backup_name) {

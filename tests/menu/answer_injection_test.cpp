@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/platform/batch_translation.h"
+#include "console/platform/cp437.h"
 #include "console/platform/dos_files.h"
 #include "console/platform/shell_text.h"
 #include "menu/runner.h"
@@ -148,7 +149,8 @@ const char* const kAnswers[] = {
     "-x",
     "report.txt",
     "42",
-    "caf\xC3\xA9",
+    "caf\x82",      // café as the field holds it, in code page 437
+    "caf\xC3\xA9",  // the box characters these bytes are in code page 437
     "",
 };
 
@@ -160,9 +162,11 @@ std::string context_lines(const Context& c) {
 bool allowed_refusal(const Context& c, const std::string& answer) {
   switch (c.refuses) {
     case Refuses::nothing: return false;
-    case Refuses::non_plain: return !platform::plain_text(answer) || answer.empty();
+    case Refuses::non_plain:
+      return !platform::plain_text(platform::cp437_to_utf8(answer)) || answer.empty();
     case Refuses::non_plain_or_option:
-      return !platform::plain_text(answer) || answer.empty() || answer[0] == '-';
+      return !platform::plain_text(platform::cp437_to_utf8(answer)) || answer.empty() ||
+             answer[0] == '-';
     case Refuses::non_number: return !platform::arithmetic_number(answer);
     case Refuses::everything: return true;
   }
@@ -199,7 +203,9 @@ TEST_F(RunnerTest, NoTypedAnswerRunsAsACommandAndEachArrivesAsTyped) {
         const std::string before = std::string(shell) == "bash" && c.bash_before != nullptr
                                        ? c.bash_before
                                        : c.before;
-        EXPECT_EQ(out, before + answer + c.after) << shell << " ran kt.bat:\n" << kt;
+        // The command gets the answer in UTF-8, as the user read it on the screen.
+        EXPECT_EQ(out, before + platform::cp437_to_utf8(answer) + c.after)
+            << shell << " ran kt.bat:\n" << kt;
       }
     }
   }
