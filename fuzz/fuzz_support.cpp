@@ -74,8 +74,15 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) std::abort();
+  // A deadline on the clock: on a busy machine each short pause lasts far longer than asked.
+  const auto now_ms = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+  };
+  const long long deadline = now_ms() + timeout_ms;
   const timespec pause{0, 200'000};
-  for (int waited = 0; waited < timeout_ms * 5; ++waited) {
+  while (now_ms() < deadline) {
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) {
       kill(-child, SIGKILL);  // whatever it left running in the background

@@ -143,6 +143,7 @@ void ShellReader::put_answer(int answer) {
   if (finished_) return;
   AnswerReading& r = reading_.answers[answer];
   check_standalone(true);
+  line_continued_ = false;
   if (answers_plain_) r.plain_only = true;
   if (lost_) {
     r.places.push_back(TextPlace{Quoting::unknown});
@@ -218,6 +219,7 @@ void ShellReader::check_standalone(bool may_vanish) {
 // --- the characters
 
 void ShellReader::take(char c) {
+  line_continued_ = false;
   if (child_ != nullptr) {
     feed_child(c);
     return;
@@ -261,7 +263,10 @@ bool ShellReader::resolve_pending(char c) {
   if (f.kind == Frame::dquote) specials = "$`\"\\";
   if (f.kind == Frame::body) specials = "$`\\";
   if (f.kind == Frame::param && f.part == ParamPart::word && f.quoted) specials = "$`\"\\}";
-  if (c == '\n') return true;  // a line continued
+  if (c == '\n') {
+    line_continued_ = true;
+    return true;
+  }
   if (f.kind == Frame::code && at_bottom()) {
     begin_word();
     word_raw_ += '\\';
@@ -615,6 +620,12 @@ void ShellReader::apply_operator(const std::string& op) {
     begin_word();
     value_unknown();
     start_substitution();
+    return;
+  }
+  if (op == "&>" || op == "&>>") {
+    // sh reads "&" and ">": a command put in the background, then a command of its own; bash
+    // reads a redirection. What follows cannot be placed for both.
+    lose();
     return;
   }
   if (redirection(op)) {
@@ -994,7 +1005,8 @@ TextPlace ShellReader::place_here(int answer, bool& pass_on) {
 
 bool ShellReader::between_commands() const {
   return !lost_ && at_bottom() && !in_body_ && !comment_ && pending_ == Pending::none &&
-         operator_.empty() && !in_word_ && child_ == nullptr && command_start_ && heredocs_.empty();
+         operator_.empty() && !in_word_ && child_ == nullptr && command_start_ && heredocs_.empty() &&
+         !line_continued_ && !redirect_next_ && !delimiter_next_;
 }
 
 bool ShellReader::in_number() const {

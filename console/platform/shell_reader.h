@@ -161,6 +161,7 @@ class ShellReader {
   bool answers_plain_;
   bool lost_ = false;
   bool finished_ = false;
+  bool line_continued_ = false;  // the last character read ended a line that a backslash continues
 
   std::vector<FrameState> frames_;
   Pending pending_ = Pending::none;
