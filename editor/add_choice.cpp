@@ -275,29 +275,30 @@ std::string program_line(const std::string& program) {
 std::string with_choice(const std::vector<std::string>& lines, const EditContext& context,
                         const std::string& choice) {
   const char* title = menu::menu_model.page_title[context.current_page];
-  std::string out;
+  NewContents out(lines);
   int page = -1;
   const size_t n = lines.size();
   size_t i = 0;
   while (i < n) {
     const std::string* line = &lines[i++];
     if ((*line)[0] != '~') {
-      out += *line;
+      out.keep();
       continue;
     }
     if (++page == context.current_page) {
       console::find_substring(MenuRewrite::shown(*line).c_str(), title, 1);
       if (console::tk_status == 0) {
-        out += *line + choice;
+        out.keep();
+        out.add(choice);
         if (i == n) break;
         line = &lines[i++];
       }
       // Whether it matched or not, this happens once.
       ++page;
     }
-    out += *line;
+    out.keep();
   }
-  return out;
+  return out.text();
 }
 
 void add(const EditContext& context, const char* title, const std::string& program,

@@ -45,7 +45,49 @@ bool write_file(const char* name, const std::string& bytes) {
   return platform::dos_fclose(file) == 0;
 }
 
+// Text as a file written with LF ends holds it: a line whose text ends in a carriage return gets
+// one more, which reading the file takes for a CR LF's and drops.
+std::string on_disk(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+bool ends_line(const std::string& piece) { return !piece.empty() && piece.back() == '\n'; }
+
 }  // namespace
+
+std::string NewContents::text() const {
+  const size_t n = pieces_.size();
+  // Which pieces go: all of a line goes when one of its pieces does.
+  std::vector<bool> kept(n, true);
+  for (size_t first = 0; first < n;) {
+    size_t end = first;
+    bool whole = true;
+    do {
+      whole = whole && end < decided_.size() && decided_[end];
+    } while (!ends_line(pieces_[end++]) && end < n);
+    for (size_t i = first; i < end; ++i) kept[i] = whole;
+    first = end;
+  }
+  std::string out;
+  size_t next_added = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    const bool at_line_start = i == 0 || ends_line(pieces_[i - 1]);
+    if (at_line_start || i == n) {
+      for (; next_added < added_.size() && added_[next_added].before <= i; ++next_added) {
+        if (!at_line_start && !out.empty() && out.back() != '\n') out += '\n';
+        out += added_[next_added].lines;
+      }
+    }
+    if (i < n && kept[i]) out += pieces_[i];
+  }
+  return out;
+}
 
 bool MenuRewrite::read(int piece_chars) {
   pieces_.clear();
@@ -85,7 +127,7 @@ std::string MenuRewrite::typed_text(const std::string& text) const {
 bool MenuRewrite::replace(const std::string& contents, const std::string& backup_name) {
   platform::DosFile* file = platform::dos_fopen(menu::menu_file_name, "w");
   if (file == nullptr) return false;
-  if (!write_all(file, contents) || !write_all(file, tail_)) {
+  if (!write_all(file, on_disk(contents)) || !write_all(file, tail_)) {
     platform::dos_fdiscard(file);
     return false;
   }

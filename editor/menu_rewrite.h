@@ -13,6 +13,30 @@
 
 namespace kestro::editor {
 
+// The new contents of the menu file, made by walking the old file's pieces in order: each is kept
+// or dropped, and new lines go in between them. The file's own lines stay whole: a line whose
+// piece is dropped goes all of it, and new lines that would fall inside a line (after a piece
+// that does not end it) go in after the line's end.
+class NewContents {
+ public:
+  explicit NewContents(const std::vector<std::string>& pieces) : pieces_(pieces) {}
+  // The next piece; those never kept are dropped.
+  void keep() { decided_.push_back(true); }
+  void drop() { decided_.push_back(false); }
+  // Lines, each with its line end, that go in before the pieces not yet kept or dropped.
+  void add(const std::string& lines) { added_.push_back({decided_.size(), lines}); }
+  std::string text() const;
+
+ private:
+  struct Added {
+    size_t before;  // the piece they go in front of
+    std::string lines;
+  };
+  const std::vector<std::string>& pieces_;
+  std::vector<bool> decided_;  // kept, for the pieces walked so far
+  std::vector<Added> added_;
+};
+
 class MenuRewrite {
  public:
   // Waits for the lock and reads the menu file whole, in the pieces that line reads of at most

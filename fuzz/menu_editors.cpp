@@ -1,6 +1,7 @@
 // Any menu file, a few moves, then one of the three editors of the menu file at the keyboard:
 // deleting a choice keeps every other line byte for byte, adding a page or a choice keeps
 // every line there was, and no temporary file is left.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +35,11 @@ std::string contents_of(const std::string& path) {
   return s.str();
 }
 
-// The file's lines without their line ends, LF or CR LF: the editors write LF.
-std::vector<std::string> lines_of(const std::string& text) {
+// The file's lines as reading it gives them: without their line ends, LF or CR LF, and ended at
+// a Ctrl-Z, after which come the lines of the rest as they stand.
+std::vector<std::string> lines_of(const std::string& file) {
+  const size_t end_mark = std::min(file.find('\x1A'), file.size());
+  const std::string text = file.substr(0, end_mark);
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -47,6 +51,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     lines.push_back(line);
     start = end + 1;
   }
+  lines.push_back(file.substr(end_mark));
   return lines;
 }
 
