@@ -238,8 +238,10 @@ std::string translate_batch(const std::string& contents, const DriveTable& drive
         line = std::string(kChainedBatch) + "=" + shell_word(file) + " " +
                (closed ? std::string(kClosedBatch) + "=1 " : "") + "exec " + shell_word(run.program) +
                rest;
-      } else if (simple && i == last_command && !builtin_or_keyword(name)) {
-        // The batch has nothing left to do once its last program has started.
+      } else if (simple && i == last_command && !builtin_or_keyword(name) && name[0] != '-' &&
+                 !reading.names_commands) {
+        // The batch has nothing left to do once its last program has started. (exec would take
+        // a name that starts with "-" for an option of its own, and knows no function or alias.)
         line = "exec " + trimmed(line);
       }
     }

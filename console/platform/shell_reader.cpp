@@ -653,6 +653,7 @@ void ShellReader::apply_operator(const std::string& op) {
     if (patterns) return;
     if (!command_start_ && !words_.empty()) {
       ++parens_;  // name() of a function definition
+      reading_.names_commands = true;
       return;
     }
     end_command(op);
@@ -783,6 +784,7 @@ void ShellReader::word_keyword(const std::string& word) {
     test_previous_answers_.clear();
     command_start_ = false;
   } else if (word == "for" || word == "select" || word == "function") {
+    if (word == "function") reading_.names_commands = true;
     words_.push_back(word_);
     command_start_ = false;
   }
@@ -799,6 +801,7 @@ void ShellReader::end_command(const std::string& separator) {
   assigns_ = false;
   if (!separator.empty() && separator != "\n") structure_ = true;
   if (!heredocs_.empty() || in_body_) structure_ = true;
+  if (!words_.empty() && words_[0].known && words_[0].value == "alias") reading_.names_commands = true;
   if (!words_.empty() && read_whole_command(words_).code_from_input) {
     // Text on its way into the shell's input is code: an answer in it must be plain.
     for (int a : pipeline_answers_) reading_.answers[a].plain_only = true;

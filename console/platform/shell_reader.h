@@ -50,6 +50,8 @@ struct Reading {
   std::vector<int> code_words_with_expansions;
   // A shell reads text from a pipe or here-document that holds an expansion.
   bool expansion_reaches_code = false;
+  // The text defines a function or an alias: a name may be a command of its own.
+  bool names_commands = false;
   int next_code_word = 0;
 };
 

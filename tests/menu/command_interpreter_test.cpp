@@ -143,6 +143,9 @@ const LastLineCase kLastLines[] = {
     {"A=1 kestro a.mnu", "A=1 kestro a.mnu"},
     {"kestro a.mnu &", "kestro a.mnu &"},
     {"$PAGER notes", "$PAGER notes"},
+    // exec would read these as its own options.
+    {">log -c sh -c x", ">log -c sh -c x"},
+    {"-- kestro a.mnu", "-- kestro a.mnu"},
 };
 
 TEST(BatchTranslation, LastLineThatStartsAProgramRunsInTheShellsPlace) {
@@ -150,6 +153,14 @@ TEST(BatchTranslation, LastLineThatStartsAProgramRunsInTheShellsPlace) {
     EXPECT_EQ(platform::translate_batch(std::string("cls\n") + c.last + "\n", drives(), "/bin"),
               std::string("printf '\\033[H\\033[2J'\n") + c.written + "\n")
         << c.last;
+  }
+}
+
+TEST(BatchTranslation, LastLineNamingAFunctionOrAnAliasStaysAsItIs) {
+  // exec finds programs only.
+  for (const char* batch : {"back() { kestro a.mnu; }\nback\n", "function back { kestro a.mnu; }\nback\n",
+                            "alias back='kestro a.mnu'\nback\n"}) {
+    EXPECT_EQ(platform::translate_batch(batch, drives(), "/bin"), batch);
   }
 }
 
