@@ -49,6 +49,14 @@ bool plain_name(const std::string& raw) {
   return true;
 }
 
+bool braced_name(const std::string& raw) {
+  if (raw.size() < 3 || raw.front() != '{' || raw.back() != '}' || !name_start(raw[1])) return false;
+  for (size_t i = 2; i + 1 < raw.size(); ++i) {
+    if (!name_character(raw[i])) return false;
+  }
+  return true;
+}
+
 bool all_digits(const std::string& raw) {
   if (raw.empty()) return false;
   for (char c : raw) {
@@ -364,6 +372,12 @@ void ShellReader::take_code(char c) {
       word_raw_.clear();
       word_ = CommandWord{};
       role_known_ = false;
+      held_digits_ = 0;
+    } else if ((c == '<' || c == '>') && in_word_ && !word_quoted_ && braced_name(word_raw_)) {
+      // bash reads {name}> as a redirection to a descriptor it names, sh as a word and a
+      // redirection: what follows cannot be placed for both.
+      lose();
+      return;
     } else {
       finish_word();
     }
@@ -699,10 +713,12 @@ void ShellReader::begin_word() {
   word_answers_.clear();
   role_known_ = false;
   role_ = CommandReading{};
+  held_digits_ = 0;
 }
 
 void ShellReader::finish_word() {
   if (!in_word_) return;
+  release_digits();
   if (!role_known_) resolve_role(kStartsWithAnswer);
   in_word_ = false;
   append_all(command_answers_, word_answers_);
@@ -858,13 +874,37 @@ void ShellReader::resolve_role(char first) {
 
 void ShellReader::value_char(char c) {
   if (in_body_ || !in_word_ || !value_transparent()) return;
+  // Digits that begin a word may name a redirection's descriptor (2>&1), no word at all: what
+  // reads the word waits for what follows them.
+  if (!role_known_ && at_bottom() && !word_quoted_ && word_.known && c >= '0' && c <= '9' &&
+      word_.value.size() == held_digits_) {
+    word_.value += c;
+    ++held_digits_;
+    return;
+  }
+  release_digits();
   if (!role_known_) resolve_role(c);
   word_.value += c;
-  if (command_text_ != nullptr) command_text_->put(c);
-  if (joined_text_ != nullptr && role_.role == WordRole::joined_code) joined_text_->put(c);
+  pass_to_texts(std::string(1, c));
+}
+
+void ShellReader::pass_to_texts(const std::string& text) {
+  for (char c : text) {
+    if (command_text_ != nullptr) command_text_->put(c);
+    if (joined_text_ != nullptr && role_.role == WordRole::joined_code) joined_text_->put(c);
+  }
+}
+
+void ShellReader::release_digits() {
+  if (held_digits_ == 0) return;
+  const std::string digits = word_.value.substr(0, held_digits_);
+  held_digits_ = 0;
+  if (!role_known_) resolve_role(digits[0]);
+  pass_to_texts(digits);
 }
 
 void ShellReader::value_unknown() {
+  release_digits();
   if (in_body_) {
     if (heredocs_.front().to_shell) reading_.expansion_reaches_code = true;
     return;
@@ -887,6 +927,7 @@ void ShellReader::value_unknown() {
 }
 
 void ShellReader::value_answer(int answer) {
+  release_digits();
   if (in_body_ || !in_word_) return;
   AnswerReading& r = reading_.answers[answer];
   if (!value_transparent()) return;
@@ -942,6 +983,7 @@ TextPlace ShellReader::place_here(int answer, bool& pass_on) {
     case Frame::code: {
       const bool starts_word = !in_word_;
       begin_word();
+      release_digits();
       if (place.after_backslash) value_char('\\');
       if (place.after_dollar) value_char('$');
       place.quoting = Quoting::word;

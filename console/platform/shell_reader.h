@@ -139,6 +139,8 @@ class ShellReader {
   bool value_transparent() const;
   void value_char(char c);
   void value_answer(int answer);
+  void pass_to_texts(const std::string& text);  // to the command texts the word is part of
+  void release_digits();
   void answer_in_expansion(int answer);
   void value_unknown();
   void resolve_role(char first);
@@ -180,6 +182,7 @@ class ShellReader {
   CommandWord word_;
   std::vector<int> word_answers_;
   bool role_known_ = false;
+  size_t held_digits_ = 0;  // digits that begin the word, not yet passed on
   CommandReading role_;
   std::vector<CommandWord> words_;
   bool command_start_ = true;

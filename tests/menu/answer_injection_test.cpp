@@ -124,6 +124,8 @@ const Context kContexts[] = {
     {"descriptor duplicated to an answer", "\\printf '[%s]' x >&%1", nullptr, nullptr,
      Refuses::non_plain},
     {"empty set of options before the command text", "\\sh -c + 'printf \"[%s]\" %1'", "[", "]"},
+    {"a descriptor's redirection among the words of eval",
+     "\\eval 2>&1 eval printf \"\\\"'[%s]'\\\"\" %1", "[", "]"},
     {"after a redirection that sh reads as a command put in the background",
      "\\printf '[%s]' x &>/dev/null eval printf \"'[%s]'\" %1", nullptr, nullptr,
      Refuses::non_plain},
