@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/platform/dos_files.h"
+#include "console/platform/file_system.h"
 #include "console/platform/memory/faulty_file_system.h"
 #include "support/machine_fixture.h"
 
@@ -63,6 +64,47 @@ class FileReplacement : public MachineTest {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of another user";
   }
 };
+
+int fsync_calls = 0;
+int counted_fsync(int fd) {
+  ++fsync_calls;
+  return platform::posix_file_system().fsync(fd);
+}
+
+// kt.bat lives for one run: nothing waits for it to reach the disk. The user's files do, renamed
+// into place or overwritten in place (a file with another name).
+TEST_F(FileReplacement, OnlyTheUsersFilesWaitForTheDisk) {
+  struct Case {
+    const char* name;
+    const char* file;
+    FileRole role;
+    bool other_name;
+    bool flushed;
+  };
+  const Case cases[] = {
+      {"kt.bat", "kt.bat", FileRole::launch, false, false},
+      {"kt.bat with another name", "kt.bat", FileRole::launch, true, false},
+      {"the settings file", "kestro.mcf", FileRole::document, false, true},
+      {"a menu file with another name", "menu.mnu", FileRole::document, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(c.file, "old\n");
+    const std::string other = std::string(c.file) + ".other";
+    if (c.other_name) {
+      ASSERT_EQ(link(path(c.file).c_str(), path(other).c_str()), 0);
+    }
+    platform::FileSystem calls = platform::posix_file_system();
+    calls.fsync = counted_fsync;
+    platform::set_file_system(calls);
+    fsync_calls = 0;
+    const bool replaced = replace(c.file, "new\n", c.role);
+    platform::set_file_system(platform::posix_file_system());
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(fsync_calls > 0, c.flushed);
+    EXPECT_EQ(read_file(c.other_name ? other : c.file), "new\n");
+  }
+}
 
 TEST_F(FileReplacement, UsersOwnLinkLeadsToTheFileItShares) {
   std::filesystem::create_directory(path("shared"));
