@@ -1,5 +1,6 @@
 // The moments a user of the menu feels, measured from the outside in a pseudo-terminal of
-// 80 x 25, each the median of 15 runs, beside dialog where it is installed:
+// 80 x 25, each the median of 15 runs, beside dialog where it is installed (each run measures
+// both, one after the other, so that both meet the same load of the machine):
 // - start to the first full frame, on a terminal that answers the device attributes query and
 //   on one that never answers anything; with the program's peak resident memory;
 // - a key to the bar moved (and the bytes of the move);
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,107 +53,100 @@ std::string shell_line(const std::vector<std::string>& argv) {
   return line;
 }
 
-// Which program a benchmark runs: false when it cannot run here (the reason is reported).
-bool runnable(benchmark::State& state, const std::string& path) {
-  if (path.empty() || !executable(path)) {
-    state.SkipWithError(path.empty() ? "dialog is not installed" : "the program is not built");
-    return false;
-  }
-  return true;
+// One program measured: a time, its bytes, and for a start the peak resident memory.
+struct Measure {
+  double ms = 0;
+  size_t bytes = 0;
+  long peak_kb = 0;
+};
+
+Measure first_frame(const std::vector<std::string>& argv, const std::string& dir, bool answers) {
+  wait_past_whole_second();
+  PtySession s(argv, dir, answers);
+  const Burst frame = s.read_burst(10'000, kFullFrame);
+  return {ms_between(s.started(), frame.last), frame.bytes, s.peak_resident_kb()};
 }
 
-void first_frame(benchmark::State& state, const std::vector<std::string>& argv, bool answers) {
+// Starts the program and presses key once it is up, just after a whole second; the time from
+// the key to the last byte of what it brings, of which there is at least at_least bytes.
+Measure after_key(const std::vector<std::string>& argv, const std::string& dir, const std::string& key,
+                  size_t at_least) {
+  PtySession s(argv, dir);
+  s.read_burst(10'000, kFullFrame);
+  wait_past_whole_second();
+  s.read_burst(200);  // the clock's update, where the program has one
+  const auto pressed = Clock::now();
+  s.send(key);
+  const Burst b = s.read_burst(10'000, at_least);
+  return {ms_between(pressed, b.last), b.bytes, 0};
+}
+
+// A dialog menu that comes back as soon as it ends, as a menu script runs it.
+std::vector<std::string> dialog_loop(const std::string& dialog) {
+  return {"/bin/sh", "-c",
+          "while :; do " + shell_line(dialog_menu_argv(dialog)) + "2>/dev/null; true; done"};
+}
+
+// Runs measure for kestro and, where it is installed, for dialog, each run; reports both.
+void side_by_side(benchmark::State& state, const char* what,
+                  const std::function<Measure(bool kestro, const std::string& dir)>& measure,
+                  bool memory = false) {
+  if (!executable(kestro_program())) {
+    state.SkipWithError("kestro is not built");
+    return;
+  }
+  const bool with_dialog = !find_dialog().empty();
   const std::string dir = menu_directory();
   for (auto _ : state) {
-    wait_past_whole_second();
-    PtySession s(argv, dir, answers);
-    const Burst frame = s.read_burst(10'000, kFullFrame);
-    const double ms = ms_between(s.started(), frame.last);
-    state.SetIterationTime(ms / 1000.0);
-    state.counters["first_frame_ms"] = ms;
-    state.counters["first_frame_bytes"] = static_cast<double>(frame.bytes);
-    state.counters["peak_resident_kb"] = static_cast<double>(s.peak_resident_kb());
+    const Measure k = measure(true, dir);
+    state.SetIterationTime(k.ms / 1000.0);
+    state.counters[std::string("kestro_") + what + "_ms"] = k.ms;
+    state.counters[std::string("kestro_") + what + "_bytes"] = static_cast<double>(k.bytes);
+    if (memory) state.counters["kestro_peak_resident_kb"] = static_cast<double>(k.peak_kb);
+    if (!with_dialog) continue;
+    const Measure d = measure(false, dir);
+    state.counters[std::string("dialog_") + what + "_ms"] = d.ms;
+    state.counters[std::string("dialog_") + what + "_bytes"] = static_cast<double>(d.bytes);
+    if (memory) state.counters["dialog_peak_resident_kb"] = static_cast<double>(d.peak_kb);
   }
 }
 
-void bar_move(benchmark::State& state, const std::vector<std::string>& argv) {
-  const std::string dir = menu_directory();
-  for (auto _ : state) {
-    PtySession s(argv, dir);
-    s.read_burst(10'000, kFullFrame);
-    wait_past_whole_second();
-    s.read_burst(200);  // the clock's update, where the program has one
-    const auto pressed = Clock::now();
-    s.send("\x1b[B");
-    const Burst move = s.read_burst(5'000);
-    const double ms = ms_between(pressed, move.last);
-    state.SetIterationTime(ms / 1000.0);
-    state.counters["bar_move_ms"] = ms;
-    state.counters["bar_move_bytes"] = static_cast<double>(move.bytes);
-  }
+std::vector<std::string> menu_argv(bool kestro) {
+  return kestro ? kestro_argv() : dialog_menu_argv(find_dialog());
 }
 
-// Starts the menu (or the loop), then times one key that runs a choice until the menu is back.
-void run_and_return(benchmark::State& state, const std::vector<std::string>& argv, const std::string& key) {
-  const std::string dir = menu_directory();
-  for (auto _ : state) {
-    PtySession s(argv, dir);
-    s.read_burst(10'000, kFullFrame);
-    wait_past_whole_second();
-    s.read_burst(200);
-    const auto pressed = Clock::now();
-    s.send(key);
-    const Burst back = s.read_burst(10'000, kFullFrame);
-    const double ms = ms_between(pressed, back.last);
-    state.SetIterationTime(ms / 1000.0);
-    state.counters["run_and_return_ms"] = ms;
-    state.counters["run_and_return_bytes"] = static_cast<double>(back.bytes);
-  }
+void BM_FirstFrameAnswering(benchmark::State& state) {
+  side_by_side(
+      state, "first_frame",
+      [](bool kestro, const std::string& dir) { return first_frame(menu_argv(kestro), dir, true); },
+      true);
 }
-
-void BM_KestroFirstFrameAnswering(benchmark::State& state) {
-  if (runnable(state, kestro_program())) first_frame(state, kestro_argv(), true);
+void BM_FirstFrameSilent(benchmark::State& state) {
+  side_by_side(
+      state, "first_frame",
+      [](bool kestro, const std::string& dir) { return first_frame(menu_argv(kestro), dir, false); },
+      true);
 }
-void BM_KestroFirstFrameSilent(benchmark::State& state) {
-  if (runnable(state, kestro_program())) first_frame(state, kestro_argv(), false);
+void BM_BarMove(benchmark::State& state) {
+  side_by_side(state, "bar_move", [](bool kestro, const std::string& dir) {
+    return after_key(menu_argv(kestro), dir, "\x1b[B", 1);
+  });
 }
-void BM_DialogFirstFrameAnswering(benchmark::State& state) {
-  const std::string dialog = find_dialog();
-  if (runnable(state, dialog)) first_frame(state, dialog_menu_argv(dialog), true);
-}
-void BM_DialogFirstFrameSilent(benchmark::State& state) {
-  const std::string dialog = find_dialog();
-  if (runnable(state, dialog)) first_frame(state, dialog_menu_argv(dialog), false);
-}
-void BM_KestroBarMove(benchmark::State& state) {
-  if (runnable(state, kestro_program())) bar_move(state, kestro_argv());
-}
-void BM_DialogBarMove(benchmark::State& state) {
-  const std::string dialog = find_dialog();
-  if (runnable(state, dialog)) bar_move(state, dialog_menu_argv(dialog));
-}
-void BM_KestroRunAndReturn(benchmark::State& state) {
-  if (runnable(state, kestro_program())) run_and_return(state, kestro_argv(), "a");
-}
-void BM_DialogShellLoopRunAndReturn(benchmark::State& state) {
-  const std::string dialog = find_dialog();
-  if (!runnable(state, dialog)) return;
-  const std::string loop =
-      "while :; do " + shell_line(dialog_menu_argv(dialog)) + "2>/dev/null; true; done";
-  run_and_return(state, {"/bin/sh", "-c", loop}, "\r");
+// The menu drawn again: a full frame. For dialog, in its shell loop, Enter picks an item.
+void BM_RunAndReturn(benchmark::State& state) {
+  side_by_side(state, "run_and_return", [](bool kestro, const std::string& dir) {
+    return kestro ? after_key(kestro_argv(), dir, "a", kFullFrame)
+                  : after_key(dialog_loop(find_dialog()), dir, "\r", kFullFrame);
+  });
 }
 
 #define KESTRO_SPEED_BENCHMARK(name)                                                            \
   BENCHMARK(name)->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->UseManualTime() \
       ->Unit(benchmark::kMillisecond)
-KESTRO_SPEED_BENCHMARK(BM_KestroFirstFrameAnswering);
-KESTRO_SPEED_BENCHMARK(BM_DialogFirstFrameAnswering);
-KESTRO_SPEED_BENCHMARK(BM_KestroFirstFrameSilent);
-KESTRO_SPEED_BENCHMARK(BM_DialogFirstFrameSilent);
-KESTRO_SPEED_BENCHMARK(BM_KestroBarMove);
-KESTRO_SPEED_BENCHMARK(BM_DialogBarMove);
-KESTRO_SPEED_BENCHMARK(BM_KestroRunAndReturn);
-KESTRO_SPEED_BENCHMARK(BM_DialogShellLoopRunAndReturn);
+KESTRO_SPEED_BENCHMARK(BM_FirstFrameAnswering);
+KESTRO_SPEED_BENCHMARK(BM_FirstFrameSilent);
+KESTRO_SPEED_BENCHMARK(BM_BarMove);
+KESTRO_SPEED_BENCHMARK(BM_RunAndReturn);
 
 }  // namespace
 }  // namespace kestro::bench
