@@ -1,22 +1,29 @@
 #include "blackout/message_file.h"
 
+#include <string>
+
+#include "console/platform/cp437.h"
 #include "console/platform/dos_files.h"
+#include "console/platform/file_text.h"
 
 namespace kestro::blackout {
 
-// The one place where the file's text comes in, so that a conversion of its characters has a
-// single home.
+// The one place where the file's text comes in: taken from UTF-8 when the file is UTF-8, byte
+// for byte from a DOS file, and cut by the characters the screen shows.
 BlackoutMessage read_blackout_message() {
   BlackoutMessage message{};
   platform::DosFile* file = platform::dos_fopen(kMessageFile, "r");
   if (file == nullptr) return message;
+  const platform::TextEncoding encoding = platform::read_encoding(file);
+  std::string bytes[kMessageLines];
   int line = 0;
   int length = 0;
   // The line before was cut at the limit: a line end right after it is that line's own end,
   // not an empty line of its own.
   bool cut = false;
   while (line < kMessageLines) {
-    const int c = platform::dos_fgetc(file);
+    std::string character;
+    const int c = platform::read_character(file, encoding, character);
     if (c < 0) break;
     if (c == '\n') {
       if (!cut) ++line;
@@ -25,22 +32,27 @@ BlackoutMessage read_blackout_message() {
       continue;
     }
     cut = false;
-    message.line[line][length++] = static_cast<char>(c);
-    if (length == kMessageLineLimit) {
+    bytes[line] += character;
+    if (++length == kMessageLineLimit) {
       ++line;
       length = 0;
       cut = true;
     }
   }
   platform::dos_fclose(file);
+  for (int i = 0; i < kMessageLines; ++i) {
+    const std::string text = platform::screen_text(bytes[i], encoding);
+    text.copy(message.line[i], kMessageLineLimit);
+  }
   return message;
 }
 
+// The message goes out as UTF-8, the text of the system.
 bool write_blackout_message(const char* const (&lines)[kMessageLines]) {
   platform::DosFile* file = platform::dos_fopen(kMessageFile, "w");
   if (file == nullptr) return false;
   for (const char* text : lines) {
-    platform::dos_fputs(text, file);
+    platform::dos_fputs(platform::cp437_to_utf8(text).c_str(), file);
     platform::dos_fputs("\n", file);
   }
   // The services put the new file in place only when every write went through.

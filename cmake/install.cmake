@@ -7,5 +7,4 @@ install(FILES man/kestro.1 man/kestro2.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man
 install(FILES man/kestro.mnu.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The project has no licence file yet; it goes beside the README once it has one.
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

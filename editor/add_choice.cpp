@@ -8,6 +8,8 @@
 #include "console/field_editor.h"
 #include "console/frames.h"
 #include "console/input.h"
+#include "console/platform/cp437.h"
+#include "console/platform/file_text.h"
 #include "console/platform/machine.h"
 #include "console/platform/pc_keyboard.h"
 #include "console/platform/shell_text.h"
@@ -66,10 +68,11 @@ void blank_row(uint8_t row) { console::put_text(kBlankText, 5, row, colour_slot(
 
 void clear_path_row() { console::put_text(kPathRowBlanks, 5, kPathRow, colour_slot(1)); }
 
-// A path longer than its row is cut at the frame rather than run over the rows below.
+// A path longer than its row is cut at the frame rather than run over the rows below. It is the
+// system's text, shown in the screen's.
 void show_path(const std::string& path) {
   clear_path_row();
-  say(path.substr(0, kPathShown).c_str(), kPathCol, kPathRow);
+  say(platform::screen_text_of_system(path).substr(0, kPathShown).c_str(), kPathCol, kPathRow);
   if (screen_due()) platform::machine().present();
 }
 
@@ -135,15 +138,17 @@ std::string Search::path_of(uint16_t entry, const std::string& name) {
   return std::string(1, letter()) + ":" + path + name;
 }
 
-// The root of the current drive, whichever drive the pass reads.
+// The root of the current drive, whichever drive the pass reads. The name is typed in code page
+// 437 and looked for as the system writes it, in UTF-8.
 bool Search::try_root(const std::string& name) {
-  if (console::test_file(name.c_str()) != 0) return false;
-  found_ = "\\" + name;
+  const std::string system_name = platform::cp437_to_utf8(name);
+  if (console::test_file(system_name.c_str()) != 0) return false;
+  found_ = "\\" + system_name;
   return true;
 }
 
 bool Search::try_entry(uint16_t entry, const std::string& name) {
-  const std::string path = path_of(entry, name);
+  const std::string path = path_of(entry, platform::cp437_to_utf8(name));
   show_path(path);
   if (console::test_file(path.c_str()) != 0) return false;
   found_ = path;
@@ -258,9 +263,10 @@ bool ask(const Prompt& prompt, char* field) {
 }
 
 // The program as the shell runs it from its directory: a POSIX shell, unlike DOS, does not look
-// in the current directory for a command.
+// in the current directory for a command. Its name, typed in code page 437, is the system's in
+// UTF-8.
 std::string program_line(const std::string& program) {
-  const std::string name = program.substr(1);
+  const std::string name = platform::cp437_to_utf8(program.substr(1));
   return "\\./" + (platform::plain_text(name) ? name : platform::shell_word(name));
 }
 
@@ -269,29 +275,30 @@ std::string program_line(const std::string& program) {
 std::string with_choice(const std::vector<std::string>& lines, const EditContext& context,
                         const std::string& choice) {
   const char* title = menu::menu_model.page_title[context.current_page];
-  std::string out;
+  NewContents out(lines);
   int page = -1;
   const size_t n = lines.size();
   size_t i = 0;
   while (i < n) {
     const std::string* line = &lines[i++];
     if ((*line)[0] != '~') {
-      out += *line;
+      out.keep();
       continue;
     }
     if (++page == context.current_page) {
-      console::find_substring(line->c_str(), title, 1);
+      console::find_substring(MenuRewrite::shown(*line).c_str(), title, 1);
       if (console::tk_status == 0) {
-        out += *line + choice;
+        out.keep();
+        out.add(choice);
         if (i == n) break;
         line = &lines[i++];
       }
       // Whether it matched or not, this happens once.
       ++page;
     }
-    out += *line;
+    out.keep();
   }
-  return out;
+  return out.text();
 }
 
 void add(const EditContext& context, const char* title, const std::string& program,
@@ -341,7 +348,8 @@ void add_choice(const EditContext& context) {
   char program[kProgramPrompt.width + 1];
   char batch[kBatchPrompt.width + 1];
   if (ask(kTitlePrompt, title) && ask(kProgramPrompt, program) && ask(kBatchPrompt, batch)) {
-    add(context, title, std::string("\\") + program, std::string("\\") + batch);
+    add(context, title, std::string("\\") + program,
+        "\\" + platform::cp437_to_utf8(batch));
   }
   menu::close_menu_file();
   console::cursor_off();

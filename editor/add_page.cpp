@@ -57,21 +57,21 @@ void set_cursor(bool block) {
 // on the last page, before the end line (each of them, should there be several).
 std::string with_page(const std::vector<std::string>& lines, const EditContext& context,
                       const std::string& page_line) {
-  std::string out;
+  NewContents out(lines);
   const std::string new_page = page_line + kExitToDos;
   const bool on_last_page = context.current_page + 1 > context.last_page;
   int page = -1;
   bool placed = false;
   for (const std::string& line : lines) {
     if (on_last_page && line[0] == '!') {
-      out += new_page;
+      out.add(new_page);
     } else if (line[0] == '~' && ++page == context.current_page + 1 && !placed) {
-      out += new_page;
+      out.add(new_page);
       placed = true;
     }
-    out += line;
+    out.keep();
   }
-  return out;
+  return out.text();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool ends_a_body(const std::string& line) {
 }
 
 bool holds_title(const std::string& line, const char* title) {
-  console::find_substring(line.c_str(), title, 1);
+  console::find_substring(MenuRewrite::shown(line).c_str(), title, 1);
   return console::tk_status == 0;
 }
 
@@ -52,7 +52,7 @@ bool holds_title(const std::string& line, const char* title) {
 // also one that the loader passes over for want of a choice.
 std::string without_choice(const std::vector<std::string>& lines, const EditContext& context,
                            const char* title) {
-  std::string kept;
+  NewContents kept(lines);
   int page = -1;
   const size_t n = lines.size();
   size_t i = 0;
@@ -62,19 +62,24 @@ std::string without_choice(const std::vector<std::string>& lines, const EditCont
     const bool whole_page = context.last_choice <= 0 && page == context.current_page;
     if (whole_page) {
       // The page line goes, and the line after it whatever it is.
+      kept.drop();
       if (i == n) break;
+      kept.drop();
       ++i;
     } else if (!(page == context.current_page && line[0] == ':' && holds_title(line, title))) {
-      kept += line;
+      kept.keep();
       continue;
+    } else {
+      kept.drop();
     }
-    while (i < n && !ends_a_body(lines[i])) ++i;
+    for (; i < n && !ends_a_body(lines[i]); ++i) kept.drop();
     if (i == n) break;
     // The line that ended the dropped lines stays, without a test against the title.
     if (lines[i][0] == '~') ++page;
-    kept += lines[i++];
+    kept.keep();
+    ++i;
   }
-  return kept;
+  return kept.text();
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "editor/menu_rewrite.h"
 
-#include <string_view>
-
-#include "console/platform/cp437.h"
 #include "console/platform/dos_files.h"
 #include "console/platform/file_mode.h"
+#include "console/platform/file_text.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -15,44 +13,10 @@ namespace {
 // lose the rest of the menu.
 bool read_pieces(platform::DosFile* file, int piece_chars, std::vector<std::string>& pieces) {
   std::string piece;
-  for (;;) {
-    const int c = platform::dos_fgetc(file);
-    if (c < 0) break;
-    piece += static_cast<char>(c);
-    if (c == '\n' || static_cast<int>(piece.size()) == piece_chars) {
-      pieces.push_back(piece);
-      piece.clear();
-    }
+  while (platform::read_piece(file, menu::menu_file_encoding, piece_chars, piece)) {
+    pieces.push_back(piece);
   }
-  if (!piece.empty()) pieces.push_back(piece);
   return !platform::dos_ferror(file);
-}
-
-bool valid_utf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80) continue;
-    int follow = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      follow = 1, code = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      follow = 2, code = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      follow = 3, code = lead & 0x07, least = 0x10000;
-    } else {
-      return false;
-    }
-    for (; follow > 0; --follow, ++i) {
-      if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
-      code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past Unicode's last are not UTF-8.
-    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
-  }
-  return true;
 }
 
 bool write_all(platform::DosFile* file, const std::string& bytes) {
@@ -81,7 +45,49 @@ bool write_file(const char* name, const std::string& bytes) {
   return platform::dos_fclose(file) == 0;
 }
 
+// Text as a file written with LF ends holds it: a line whose text ends in a carriage return gets
+// one more, which reading the file takes for a CR LF's and drops.
+std::string on_disk(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+bool ends_line(const std::string& piece) { return !piece.empty() && piece.back() == '\n'; }
+
 }  // namespace
+
+std::string NewContents::text() const {
+  const size_t n = pieces_.size();
+  // Which pieces go: all of a line goes when one of its pieces does.
+  std::vector<bool> kept(n, true);
+  for (size_t first = 0; first < n;) {
+    size_t end = first;
+    bool whole = true;
+    do {
+      whole = whole && end < decided_.size() && decided_[end];
+    } while (!ends_line(pieces_[end++]) && end < n);
+    for (size_t i = first; i < end; ++i) kept[i] = whole;
+    first = end;
+  }
+  std::string out;
+  size_t next_added = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    const bool at_line_start = i == 0 || ends_line(pieces_[i - 1]);
+    if (at_line_start || i == n) {
+      for (; next_added < added_.size() && added_[next_added].before <= i; ++next_added) {
+        if (!at_line_start && !out.empty() && out.back() != '\n') out += '\n';
+        out += added_[next_added].lines;
+      }
+    }
+    if (i < n && kept[i]) out += pieces_[i];
+  }
+  return out;
+}
 
 bool MenuRewrite::read(int piece_chars) {
   pieces_.clear();
@@ -94,20 +100,34 @@ bool MenuRewrite::read(int piece_chars) {
     pieces_.clear();
     return false;
   }
-  std::string text;
-  for (const std::string& piece : pieces_) text += piece;
-  utf8_ = valid_utf8(text);
+  // What follows a Ctrl-Z is no part of the menu, and the reading above ends there; the new
+  // file keeps it as it is all the same.
+  std::string bytes;
+  if (!read_bytes(menu::menu_file_name, bytes)) {
+    pieces_.clear();
+    return false;
+  }
+  const size_t end_mark = bytes.find('\x1A');
+  tail_ = end_mark == std::string::npos ? std::string() : bytes.substr(end_mark);
+  // What is written in goes in the encoding the file now has.
+  platform::Utf8Check utf8;
+  for (const std::string& piece : pieces_) utf8.add(piece);
+  encoding_ = utf8.valid() ? platform::TextEncoding::utf8 : platform::TextEncoding::cp437;
   return true;
 }
 
+std::string MenuRewrite::shown(const std::string& piece) {
+  return platform::screen_text(piece, menu::menu_file_encoding);
+}
+
 std::string MenuRewrite::typed_text(const std::string& text) const {
-  return utf8_ ? platform::cp437_to_utf8(text) : text;
+  return platform::file_text(text, encoding_);
 }
 
 bool MenuRewrite::replace(const std::string& contents, const std::string& backup_name) {
   platform::DosFile* file = platform::dos_fopen(menu::menu_file_name, "w");
   if (file == nullptr) return false;
-  if (!write_all(file, contents)) {
+  if (!write_all(file, on_disk(contents)) || !write_all(file, tail_)) {
     platform::dos_fdiscard(file);
     return false;
   }

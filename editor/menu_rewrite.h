@@ -9,29 +9,61 @@
 #include <vector>
 
 #include "console/platform/file_lock.h"
+#include "console/platform/file_text.h"
 
 namespace kestro::editor {
+
+// The new contents of the menu file, made by walking the old file's pieces in order: each is kept
+// or dropped, and new lines go in between them. The file's own lines stay whole: a line whose
+// piece is dropped goes all of it, and new lines that would fall inside a line (after a piece
+// that does not end it) go in after the line's end.
+class NewContents {
+ public:
+  explicit NewContents(const std::vector<std::string>& pieces) : pieces_(pieces) {}
+  // The next piece; those never kept are dropped.
+  void keep() { decided_.push_back(true); }
+  void drop() { decided_.push_back(false); }
+  // Lines, each with its line end, that go in before the pieces not yet kept or dropped.
+  void add(const std::string& lines) { added_.push_back({decided_.size(), lines}); }
+  std::string text() const;
+
+ private:
+  struct Added {
+    size_t before;  // the piece they go in front of
+    std::string lines;
+  };
+  const std::vector<std::string>& pieces_;
+  std::vector<bool> decided_;  // kept, for the pieces walked so far
+  std::vector<Added> added_;
+};
 
 class MenuRewrite {
  public:
   // Waits for the lock and reads the menu file whole, in the pieces that line reads of at most
   // piece_chars characters give (a longer line comes as several pieces, each judged by its own
-  // first character). False when the file cannot be locked or read: nothing changes then.
+  // first character), its characters counted as the loaded menu counted them. The pieces hold
+  // the file's bytes, to be copied as they are. False when the file cannot be locked or read:
+  // nothing changes then.
   bool read(int piece_chars);
   const std::vector<std::string>& pieces() const { return pieces_; }
 
+  // A piece's text as the loaded menu shows it (code page 437), to be compared with its titles.
+  static std::string shown(const std::string& piece);
+
   // A text typed on the keyboard (code page 437) as it goes into this file: UTF-8 into a file
-  // that is UTF-8, code page 437 into a DOS file.
+  // that is UTF-8, code page 437 into a DOS file, so that the file keeps one encoding.
   std::string typed_text(const std::string& text) const;
 
-  // Puts contents in place of the menu file. With a backup name, a copy of the old file goes
-  // there first, so that no moment passes without a menu file. False when nothing changed.
+  // Puts contents, and whatever the file held from a Ctrl-Z on, in place of the menu file. With
+  // a backup name, a copy of the old file goes there first, so that no moment passes without a
+  // menu file. False when nothing changed.
   bool replace(const std::string& contents, const std::string& backup_name = {});
 
  private:
   platform::FileLock lock_;
   std::vector<std::string> pieces_;
-  bool utf8_ = true;
+  std::string tail_;  // the file from its Ctrl-Z on, which reading it as text does not give
+  platform::TextEncoding encoding_ = platform::TextEncoding::utf8;
 };
 
 }  // namespace kestro::editor

@@ -12,6 +12,15 @@
 #include <ctime>
 #include <filesystem>
 
+#include "console/platform/dos_files.h"
+#include "console/platform/memory/memory_machine.h"
+#include "console/platform/reset.h"
+#include "console/reset.h"
+#include "menu/reset.h"
+#include "shell/reset.h"
+#include "shell/shell.h"
+#include "shell/variant.h"
+
 namespace kestro::fuzzing {
 
 const std::string& scratch_folder() {
@@ -65,8 +74,15 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) std::abort();
+  // A deadline on the clock: on a busy machine each short pause lasts far longer than asked.
+  const auto now_ms = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+  };
+  const long long deadline = now_ms() + timeout_ms;
   const timespec pause{0, 200'000};
-  for (int waited = 0; waited < timeout_ms * 5; ++waited) {
+  while (now_ms() < deadline) {
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) {
       kill(-child, SIGKILL);  // whatever it left running in the background
@@ -77,6 +93,32 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   kill(-child, SIGKILL);
   waitpid(child, nullptr, 0);
   return false;
+}
+
+void prepare_program(platform::MemoryMachine& machine, bool kestro2) {
+  empty_scratch_folder();
+  platform::bind_machine(machine);
+  platform::reset_platform();
+  console::reset_toolkit();
+  menu::reset_menu();
+  shell::reset_shell();
+  if (kestro2) shell::set_variant(shell::kestro2_variant);
+  platform::DriveTable table;
+  table.drive_root[2] = scratch_folder();
+  table.working_directory = scratch_folder();
+  platform::set_drive_table(table);
+  write_file(scratch_folder() + "/kestro.mcf", "05\n01\n00\n02\n");
+}
+
+void run_program(const char* menu_file) {
+  std::string program = "kestro", file = menu_file;
+  std::vector<char*> argv = {program.data(), file.data()};
+  try {
+    shell::shell_main(2, argv.data());
+  } catch (const platform::ScriptEnd&) {
+  } catch (const platform::ProgramExit&) {
+  }
+  menu::reset_menu();  // closes the menu file
 }
 
 }  // namespace kestro::fuzzing

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace kestro::platform {
+class MemoryMachine;
+}
+
 namespace kestro::fuzzing {
 
 // A folder that lives as long as the process, created on first use.
@@ -22,5 +26,13 @@ std::vector<std::string> scratch_files();
 bool run_shell(const char* shell, const std::string& script, int timeout_ms);
 
 void write_file(const std::string& path, const std::string& contents);
+
+// A program starting afresh on machine, kestro2 when asked, with drive C: and the current
+// directory in an empty scratch folder that holds a settings file of its own.
+void prepare_program(platform::MemoryMachine& machine, bool kestro2);
+
+// Runs the program on the named menu file in the scratch folder until its keys run out or it
+// ends, then closes the menu file.
+void run_program(const char* menu_file);
 
 }  // namespace kestro::fuzzing

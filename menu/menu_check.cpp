@@ -7,7 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "console/platform/cp437.h"
 #include "console/platform/dos_files.h"
+#include "console/platform/file_text.h"
 #include "console/platform/host_text.h"
 #include "console/platform/password_hash.h"
 #include "console/strings.h"
@@ -83,6 +85,10 @@ class MenuText {
     } else {
       starts_.pop_back();  // the file ends with its last line's newline
     }
+    // The file is read as the loader reads it: UTF-8 when every line is.
+    const bool utf8 = std::all_of(lines_.begin(), lines_.end(),
+                                  [](const std::string& l) { return platform::valid_utf8(l); });
+    encoding_ = utf8 ? platform::TextEncoding::utf8 : platform::TextEncoding::cp437;
     platform::dos_rewind(file_);
   }
   ~MenuText() {
@@ -93,6 +99,7 @@ class MenuText {
 
   bool readable() const { return file_ != nullptr; }
   DosFile* file() const { return file_; }
+  platform::TextEncoding encoding() const { return encoding_; }
   int line_count() const { return static_cast<int>(lines_.size()); }
   // Line n (from 1) without its newline.
   const std::string& line(int n) const { return lines_[n - 1]; }
@@ -105,6 +112,7 @@ class MenuText {
 
  private:
   DosFile* file_;
+  platform::TextEncoding encoding_ = platform::TextEncoding::utf8;
   std::vector<long> starts_;
   std::vector<std::string> lines_;
 };
@@ -130,7 +138,7 @@ void check_colours(const MenuText& text, Reports& reports) {
   int last_colour_line = 0;
   for (;;) {
     const int at = text.line_at(platform::dos_ftell(file));
-    if (!read_menu_line(file, line)) {
+    if (!read_menu_line(file, text.encoding(), line)) {
       reports.add(1, "no page line: the menu has no page");
       return;
     }
@@ -210,7 +218,7 @@ std::vector<ModelChoice> check_pages(const MenuText& text, Reports& reports) {
   };
   for (;;) {
     const int at = text.line_at(platform::dos_ftell(file));
-    if (!read_menu_line(file, line)) break;
+    if (!read_menu_line(file, text.encoding(), line)) break;
     const size_t length = std::strlen(line);
     const char kind = line[0];
     if (kind == '~') {
@@ -269,7 +277,7 @@ std::vector<ModelChoice> check_pages(const MenuText& text, Reports& reports) {
 // count act on spoils one.
 void check_long_lines(const MenuText& text, Reports& reports) {
   for (int n = 1; n <= text.line_count(); ++n) {
-    const std::string& line = text.line(n);
+    const std::string line = platform::screen_text(text.line(n), text.encoding());
     if (line.size() <= static_cast<size_t>(kMenuLineLimit)) continue;
     bool spoils = kind_of(line) != '\\';
     for (size_t piece = kMenuLineLimit; !spoils && piece < line.size(); piece += kMenuLineLimit) {
@@ -386,10 +394,11 @@ class RunnerWalk {
   // The next piece of at most limit characters; a piece of the body counts as reached.
   bool read(int limit, bool body) {
     position_ = platform::dos_ftell(file_);
-    if (platform::dos_fgets(piece_, limit + 1, file_) == nullptr) {
+    if (!platform::read_piece(file_, text_.encoding(), limit, bytes_)) {
       at_end_ = true;
       return false;
     }
+    platform::screen_text(bytes_, text_.encoding(), piece_, sizeof piece_);
     at_end_ = false;
     if (body) walk_.reached.insert(line());
     return true;
@@ -474,7 +483,7 @@ class RunnerWalk {
   void passwords() {
     platform::dos_fseek(file_, position_, 0);
     while (read(kPasswordPiece, true) && piece_[0] == '%') {
-      std::string password = piece_ + 1;
+      std::string password(bytes_.c_str() + 1);
       if (!password.empty() && password.back() == '\n') password.pop_back();
       std::string hash;
       if (is_password_hash(password)) {
@@ -493,7 +502,8 @@ class RunnerWalk {
 
   void chain() {
     walk_.chain_line = line();
-    std::string name = piece_;
+    // A file name goes on byte for byte, and is cut in bytes.
+    std::string name(bytes_.c_str());
     if (!name.empty() && name.back() == '\n') name.pop_back();
     name = name.substr(1);
     if (name.size() > kMenuFileNameSize - 1) {
@@ -542,7 +552,8 @@ class RunnerWalk {
   const MenuText& text_;
   Reports& reports_;
   DosFile* file_;
-  char piece_[kBodyPiece + 2] = {};
+  char piece_[kBodyPiece + 2] = {};  // the piece as the screen shows it
+  std::string bytes_;                 // the piece as the file holds it
   long position_ = 0;
   bool at_end_ = false;
   std::string key_;
@@ -593,7 +604,7 @@ void check_choice(const MenuText& text, const ModelChoice& choice, const Walk& w
   if (walk.body_line != choice.line) return;
   const int end = body_end(text, choice.line);
   for (int n = choice.line + 1; n < end; ++n) {
-    const char* kind = acted_on_kind(text.line(n));
+    const char* kind = acted_on_kind(platform::screen_text(text.line(n), text.encoding()));
     if (kind != nullptr && walk.reached.count(n) == 0) {
       reports.add(n, std::string(kind) + " line not reached: the choice's body ends above it");
     }

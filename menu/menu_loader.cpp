@@ -53,7 +53,7 @@ constexpr uint8_t kDefaultColours[11] = {0x17, 0x1F, 0x1E, 0x1B, 0x1A, 0x70,
 void read_colours(platform::DosFile* file) {
   char line[kMenuLineLimit + 1];
   int k = 0;
-  while (read_menu_line(file, line)) {
+  while (read_menu_line(file, menu_file_encoding, line)) {
     if (line[0] == '~') {
       platform::dos_rewind(file);
       break;
@@ -76,7 +76,7 @@ int8_t read_pages(platform::DosFile* file, const char* default_description) {
   int choices = 0; // choice lines on the latest page, at most 9 counted
   int latest = 0;  // the choice that description and schedule lines belong to
   int page_lines = 0;
-  while (read_menu_line(file, line)) {
+  while (read_menu_line(file, menu_file_encoding, line)) {
     const char kind = line[0];
     if (kind == '~') {
       if (pages > 0 && choices == 0) drop_empty_page(--pages, default_description);
@@ -115,8 +115,10 @@ uint8_t schedule_field(const char* line, uint16_t pos, uint16_t count) {
 
 }  // namespace
 
-bool read_menu_line(platform::DosFile* file, char* line) {
-  if (platform::dos_fgets(line, kMenuLineLimit + 1, file) == nullptr) return false;
+bool read_menu_line(platform::DosFile* file, platform::TextEncoding encoding, char* line) {
+  std::string bytes;
+  if (!platform::read_piece(file, encoding, kMenuLineLimit, bytes)) return false;
+  platform::screen_text(bytes, encoding, line, kMenuLineLimit + 1);
   console::remove_char(line, '\n');
   return true;
 }
@@ -134,6 +136,7 @@ int8_t load_menu(const char* default_description) {
   close_menu_file();
   platform::DosFile* file = platform::dos_fopen(menu_file_name, "r");
   if (file == nullptr) unable_to_read();
+  menu_file_encoding = platform::read_encoding(file);
   read_colours(file);
   last_page = read_pages(file, default_description);
   // The empty menu says why it is empty where a choice's description stands.

@@ -23,9 +23,9 @@ inline constexpr int kPageTitleMax = 61;
 inline constexpr int kChoiceTitleMax = 52;
 inline constexpr int kDescriptionMax = 70;
 
-// Reads the next piece of a line as the loader does (at most kMenuLineLimit characters) without
-// its newline; false at the end of the file.
-bool read_menu_line(platform::DosFile* file, char* line);
+// Reads the next piece of a line as the loader does (at most kMenuLineLimit characters, as
+// the screen counts them) without its newline, in code page 437; false at the end of the file.
+bool read_menu_line(platform::DosFile* file, platform::TextEncoding encoding, char* line);
 
 // The index of the last page loaded, kept in last_page as well: 0 to 8, -1 when the file has page
 // lines but none with a choice, -2 when it has no page line. A choice without a description line

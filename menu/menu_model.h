@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/platform/dos_files.h"
+#include "console/platform/file_text.h"
 
 namespace kestro::menu {
 
@@ -49,6 +50,10 @@ extern int page_line_of[kMaxPages];
 // The menu definition file as load_menu left it: open and at its start, until its next user
 // closes it with close_menu_file.
 extern platform::DosFile* menu_file;
+
+// How menu_file holds its text, as load_menu found it for the whole file: every reader of the
+// loaded file takes its text the same way, so that a title of the model is found again in it.
+extern platform::TextEncoding menu_file_encoding;
 
 // Closes menu_file if it is open and forgets it, so that nobody closes it twice.
 void close_menu_file();

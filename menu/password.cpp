@@ -9,6 +9,7 @@
 #include "console/platform/cp437.h"
 #include "console/platform/password_hash.h"
 #include "console/video.h"
+#include "menu/menu_model.h"
 #include "menu/runner.h"
 
 namespace kestro::menu {
@@ -41,11 +42,13 @@ bool crypt_characters(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), crypt_character);
 }
 
-// A password line holds the password after its "%", up to the line end; blanks count.
-bool opens(const char* line) {
-  std::string_view password(line + 1);
+// A password line holds the password after its "%", up to the line end; blanks count. It is
+// compared as the file holds it.
+bool opens(const std::string& line) {
+  std::string_view password(line);
+  password.remove_prefix(1);
   if (!password.empty() && password.back() == '\n') password.remove_suffix(1);
-  return answer_opens(typed, password);
+  return answer_opens(typed, password, menu_file_encoding);
 }
 
 }  // namespace
@@ -72,8 +75,14 @@ bool is_password_hash(std::string_view password) {
          crypt_characters(rest.substr(hash + 1));
 }
 
-bool answer_opens(std::string_view answer, std::string_view password) {
-  if (!is_password_hash(password)) return same_text(answer, password);
+bool answer_opens(std::string_view answer, std::string_view password,
+                  platform::TextEncoding encoding) {
+  if (!is_password_hash(password)) {
+    std::string written = platform::file_text(answer, encoding);
+    const bool match = same_text(written, password);
+    platform::wipe_text(written);
+    return match;
+  }
   // A hash is made of the UTF-8 text a terminal sends, whatever the menu file's own encoding.
   std::string phrase = platform::cp437_to_utf8(std::string(answer));
   std::string hash;
@@ -93,7 +102,7 @@ uint8_t check_password() {
   bool match = false;
   bool more = read_body_line(kRead);
   while (more && !match && line_buffer[0] == '%') {
-    match = opens(line_buffer);
+    match = opens(line_bytes);
     more = read_body_line(kRead);
   }
   std::memset(typed, 0, sizeof typed);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/platform/file_text.h"
+
 namespace kestro::menu {
 
 // Asks for the password with nothing of the answer shown; menu_file stands at the first password
@@ -16,9 +18,11 @@ uint8_t check_password();
 // opens only to an answer equal to it.
 bool is_password_hash(std::string_view password);
 
-// Whether the typed answer (code page 437, as typed into the field) opens the password: hashed
-// through crypt(3) from its UTF-8 form, or compared exactly; in a time that does not tell where
-// the texts differ.
-bool answer_opens(std::string_view typed, std::string_view password);
+// Whether the typed answer (code page 437, as typed into the field) opens the password, which
+// is given as the menu file holds it in its encoding: hashed through crypt(3) from the answer's
+// UTF-8 form, or compared exactly with the answer in the file's encoding, so that a character
+// the screen cannot show still counts; in a time that does not tell where the texts differ.
+bool answer_opens(std::string_view typed, std::string_view password,
+                  platform::TextEncoding encoding);
 
 }  // namespace kestro::menu

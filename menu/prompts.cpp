@@ -1,11 +1,14 @@
 #include "menu/prompts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "console/field_editor.h"
 #include "console/input.h"
 #include "console/platform/pc_keyboard.h"
 #include "console/platform/dos_files.h"
+#include "console/platform/file_text.h"
 #include "console/strings.h"
 #include "console/video.h"
 #include "menu/menu_model.h"
@@ -15,6 +18,7 @@ namespace kestro::menu {
 
 char answers[kAnswers][kAnswerSize];
 bool answer_typed[kAnswers];
+std::string pick_answers[kAnswers];
 
 namespace {
 
@@ -30,8 +34,19 @@ constexpr uint8_t kHidden = 0x00;
 constexpr uint8_t kResultAnswered = 0xE9;
 
 char pick_items[kPickItems][kAnswerSize];
+// The same items as kt.bat gets them.
+std::string pick_item_texts[kPickItems];
 
-void empty_pick_items() { std::memset(pick_items, 0, sizeof pick_items); }
+void empty_pick_items() {
+  std::memset(pick_items, 0, sizeof pick_items);
+  for (std::string& text : pick_item_texts) text.clear();
+}
+
+void empty_answers() {
+  std::memset(answers, 0, sizeof answers);
+  std::memset(answer_typed, 0, sizeof answer_typed);
+  for (std::string& text : pick_answers) text.clear();
+}
 
 void copy_cut(char* dst, const char* src) {
   const size_t n = strnlen(src, kAnswerSize - 1);
@@ -52,6 +67,21 @@ void paint_item(int row, int i, uint8_t attr) {
   console::attr_run(1, static_cast<uint8_t>(row), static_cast<uint8_t>(item_length(i)), attr);
 }
 
+// The item of the pick item line in line_bytes, cut as its screen text is: after the first
+// "[" and the next, up to a NUL, without its line end, at most 49 characters; in UTF-8.
+std::string pick_item_text() {
+  std::string_view text(line_bytes.c_str());
+  for (int k = 0; k < 2; ++k) {
+    const size_t bracket = text.find('[');
+    if (bracket != std::string_view::npos) text.remove_prefix(bracket + 1);
+  }
+  std::string item(text);
+  item.erase(std::remove(item.begin(), item.end(), '\n'), item.end());
+  const platform::TextEncoding encoding = menu_file_encoding;
+  return platform::system_text(platform::first_characters(item, encoding, kAnswerSize - 1),
+                               encoding);
+}
+
 // Reads the run of pick item lines that begins in line_buffer; items past the ninth are passed
 // over, and an item is cut to the 49 characters an answer holds.
 void read_pick_list() {
@@ -60,7 +90,10 @@ void read_pick_list() {
     console::after_char(line_buffer, '[');
     console::after_char(line_buffer, '[');
     console::remove_char(line_buffer, '\n');
-    if (count < kPickItems) copy_cut(pick_items[count], line_buffer);
+    if (count < kPickItems) {
+      copy_cut(pick_items[count], line_buffer);
+      pick_item_texts[count] = pick_item_text();
+    }
     ++count;
   } while (read_body_line(kRead) && line_buffer[1] == '[');
 }
@@ -69,8 +102,7 @@ void read_pick_list() {
 
 uint8_t run_prompts() {
   empty_pick_items();
-  std::memset(answers, 0, sizeof answers);
-  std::memset(answer_typed, 0, sizeof answer_typed);
+  empty_answers();
   int row = 1;
   int answer = 0;
   show_prompt_line();
@@ -124,6 +156,7 @@ uint8_t run_prompts() {
         paint_item(highlight_row, item, kHighlight);
       }
       copy_cut(answers[answer], pick_items[item]);
+      pick_answers[answer] = pick_item_texts[item];
       answer_typed[answer] = false;
       if (answer < kAnswers - 1) ++answer;
       empty_pick_items();
@@ -150,8 +183,7 @@ uint8_t run_prompts() {
 }
 
 void reset_prompts() {
-  std::memset(answers, 0, sizeof answers);
-  std::memset(answer_typed, 0, sizeof answer_typed);
+  empty_answers();
   empty_pick_items();
 }
 

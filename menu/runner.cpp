@@ -1,11 +1,14 @@
 #include "menu/runner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "console/input.h"
 #include "console/platform/batch_text.h"
+#include "console/platform/cp437.h"
 #include "console/platform/dos_files.h"
+#include "console/platform/file_text.h"
 #include "console/platform/machine.h"
 #include "console/platform/pc_keyboard.h"
 #include "console/strings.h"
@@ -19,6 +22,7 @@ namespace kestro::menu {
 char line_buffer[99];
 long line_position = 0;
 bool line_at_end = false;
+std::string line_bytes;
 
 namespace {
 
@@ -60,7 +64,7 @@ constexpr const char* kNulInLine = "Kestro: A command line of this choice holds 
 // menu file could not be read to its end (a batch cut short is not run).
 uint8_t end_of_body() {
   if (menu_file != nullptr && platform::dos_ferror(menu_file)) {
-    return refuse_run((std::string("Kestro: Unable to Read ") + menu_file_name).c_str());
+    return refuse_run(("Kestro: Unable to Read " + platform::screen_text_of_system(menu_file_name)).c_str());
   }
   std::string text;
   if (!batch.render(text)) return refuse_run(kUnsafeAnswer);
@@ -76,9 +80,19 @@ uint8_t abandon() {
   return 1;
 }
 
-bool read_search_line() {
-  return platform::dos_fgets(line_buffer, kSearchRead, menu_file) != nullptr;
+// The piece being read, kept apart from line_bytes until it has come whole.
+std::string next_bytes;
+
+// The next piece of a line of menu_file, at most max_chars characters: its bytes into
+// line_bytes, its text for the screen into line_buffer. At the end of the file both stay.
+bool read_line_piece(int max_chars) {
+  if (!platform::read_piece(menu_file, menu_file_encoding, max_chars, next_bytes)) return false;
+  platform::screen_text(next_bytes, menu_file_encoding, line_buffer, sizeof line_buffer);
+  line_bytes.swap(next_bytes);
+  return true;
 }
+
+bool read_search_line() { return read_line_piece(kSearchRead - 1); }
 
 // Reads on until a line holds the search key anywhere; false at the end of the file.
 bool search(const char* key) {
@@ -115,9 +129,10 @@ bool add_batch_line() {
       text.clear();
       const int n = next - '1';
       if (answer_typed[n]) {
-        batch.add_answer(answers[n]);
+        // Typed on the screen in code page 437; the system takes it as UTF-8.
+        batch.add_answer(platform::cp437_to_utf8(answers[n]));
       } else {
-        batch.add_text(answers[n]);  // a pick item is the author's own text
+        batch.add_text(pick_answers[n]);  // a pick item is the author's own text
       }
     } else {
       text += '%';
@@ -129,17 +144,18 @@ bool add_batch_line() {
   return true;
 }
 
+// The file name as the chain line holds it, byte for byte: a name is the system's own text.
 void switch_menu_file() {
-  console::remove_char(line_buffer, '\n');
-  console::after_char(line_buffer, '>');
-  set_menu_file_name(line_buffer);
+  std::string name(line_bytes.c_str() + 1);  // after the line's ">", up to a NUL
+  name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+  set_menu_file_name(name.c_str());
 }
 
 }  // namespace
 
 bool read_body_line(int size) {
   line_position = platform::dos_ftell(menu_file);
-  if (platform::dos_fgets(line_buffer, size, menu_file) == nullptr) {
+  if (!read_line_piece(size - 1)) {
     line_at_end = true;
     return false;
   }
@@ -230,6 +246,8 @@ void hand_off() {
 
 void reset_runner() {
   std::memset(line_buffer, 0, sizeof line_buffer);
+  line_bytes.clear();
+  next_bytes.clear();
   line_position = 0;
   line_at_end = false;
   batch = platform::BatchText{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kestro::menu {
 
@@ -12,10 +13,13 @@ extern char line_buffer[99];
 extern long line_position;
 // Set when the last read of a body line found the end of menu_file instead of a line.
 extern bool line_at_end;
+// The line of line_buffer as menu_file holds it: line_buffer has its text for the screen (code
+// page 437), these bytes what goes on to the system (a file name) or is compared exactly.
+extern std::string line_bytes;
 
-// Reads the next line of menu_file into line_buffer (at most size - 1 characters), keeping its
-// start in line_position first. False, with line_at_end set, at the end of the file; line_buffer
-// then keeps what it held.
+// Reads the next line of menu_file into line_buffer and line_bytes (at most size - 1
+// characters), keeping its start in line_position first. False, with line_at_end set, at the end
+// of the file; line_buffer and line_bytes then keep what they held.
 bool read_body_line(int size);
 
 // Writes the body of the choice into kt.bat. 0: hand off (also when the choice was not found);

@@ -9,6 +9,7 @@ namespace kestro::platform {
 namespace {
 
 constexpr size_t kNoWord = static_cast<size_t>(-1);
+constexpr int kDeepestWrapper = 16;
 
 bool one_of(std::string_view v, std::initializer_list<const char*> names) {
   for (const char* n : names) {
@@ -37,6 +38,7 @@ class Reader {
   CommandReading command(size_t i, size_t limit);
 
  private:
+  CommandReading command_through_vanishing_words(size_t i, size_t limit);
   CommandReading named_command(size_t i, size_t limit);
   CommandReading command_named(std::string_view name, size_t i, size_t limit);
   bool is_target(size_t j) const { return j == target_; }
@@ -76,6 +78,7 @@ class Reader {
   const std::vector<CommandWord>& words_;
   size_t target_;
   char first_;
+  int depth_ = 0;  // commands being read inside one another
 };
 
 CommandReading with_role(WordRole role, bool runs_code = true) {
@@ -134,6 +137,7 @@ CommandReading Reader::shell(size_t i, size_t limit) {
       ++j;
       break;
     }
+    if (v == "+") continue;  // an empty set of options: the shells read on for more
     if (v.size() < 2 || (v[0] != '-' && v[0] != '+')) break;
     if (v[1] == '-') {
       if (one_of(v, {"--rcfile", "--init-file"})) ++j;
@@ -449,6 +453,22 @@ CommandReading Reader::sudo(size_t i, size_t limit, bool doas) {
 }
 
 CommandReading Reader::command(size_t i, size_t limit) {
+  // No menu runs commands through wrappers this deep; past that what the words do is not
+  // followed, which also keeps the reading of a long line quick.
+  if (depth_ >= kDeepestWrapper) {
+    CommandReading r = with_role(target_ != kNoWord && target_ >= i && target_ < limit
+                                     ? WordRole::uncertain
+                                     : WordRole::data);
+    r.code_from_input = true;
+    return r;
+  }
+  ++depth_;
+  const CommandReading r = command_through_vanishing_words(i, limit);
+  --depth_;
+  return r;
+}
+
+CommandReading Reader::command_through_vanishing_words(size_t i, size_t limit) {
   // A word of expansions alone in the command's place may come to nothing, and the words after
   // it are then the command: both readings must hold.
   size_t first_word = i;
@@ -468,9 +488,10 @@ CommandReading Reader::command(size_t i, size_t limit) {
 CommandReading Reader::named_command(size_t i, size_t limit) {
   if (i >= end_of(limit) || is_target(i)) return with_role(WordRole::data, false);
   if (known(i)) return command_named(base_name(value(i)), i, limit);
-  // Anything may be named here, a shell too: its input may be code. And where the expansions
-  // or answers in the name come to nothing, what is left of it names the command.
-  CommandReading r = with_role(WordRole::data, false);
+  // Anything may be named here, eval or a shell too: any word after it and its input may be
+  // code.
+  const bool argument = target_ != kNoWord && target_ > i && target_ < limit;
+  CommandReading r = with_role(argument ? WordRole::uncertain : WordRole::data);
   r.code_from_input = true;
   if (value(i).empty()) return r;
   const CommandReading rest = command_named(base_name(value(i)), i, limit);

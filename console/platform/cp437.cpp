@@ -101,4 +101,49 @@ std::string cp437_to_utf8(const std::string& text) {
   return out;
 }
 
+namespace {
+// Where the run of ASCII that starts at text[i] ends.
+size_t past_ascii(std::string_view text, size_t i) {
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+}  // namespace
+
+bool valid_utf8(std::string_view text) {
+  for (size_t i = past_ascii(text, 0); i < text.size(); i = past_ascii(text, i)) {
+    if (next_utf8(text, i) < 0) return false;
+  }
+  return true;
+}
+
+size_t utf8_to_cp437(std::string_view text, char* out, size_t size) {
+  if (size == 0) return 0;
+  size_t n = 0;
+  for (size_t i = 0; i < text.size() && n + 1 < size;) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out[n++] = text[i++];
+      continue;
+    }
+    const size_t start = i;
+    const int32_t code = next_utf8(text, i);
+    if (code < 0) {
+      i = start + 1;
+      out[n++] = text[start];
+    } else {
+      const int cp437 = unicode_to_cp437(static_cast<char32_t>(code));
+      out[n++] = cp437 < 0 ? '?' : static_cast<char>(cp437);
+    }
+  }
+  out[n] = '\0';
+  return n;
+}
+
+std::string utf8_to_cp437(std::string_view text) {
+  // Never longer than the UTF-8 it comes from.
+  std::string out(text.size() + 1, '\0');
+  out.resize(utf8_to_cp437(text, out.data(), out.size()));
+  return out;
+}
+
 }  // namespace kestro::platform

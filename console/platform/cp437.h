@@ -24,4 +24,15 @@ int32_t next_utf8(std::string_view text, size_t& i);
 // A code page 437 text as UTF-8.
 std::string cp437_to_utf8(const std::string& text);
 
+// Whether the text is UTF-8 throughout: shortest forms only, no surrogates, nothing past
+// U+10FFFF.
+bool valid_utf8(std::string_view text);
+
+// A UTF-8 text in code page 437, a character for each character: one the code page lacks
+// becomes "?"; the control characters stay the bytes they are; a byte that is no UTF-8 stays
+// as it is.
+std::string utf8_to_cp437(std::string_view text);
+// The same into out, a buffer of size bytes: as much as fits, ended with a NUL. The length.
+size_t utf8_to_cp437(std::string_view text, char* out, size_t size);
+
 }  // namespace kestro::platform

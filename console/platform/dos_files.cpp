@@ -471,10 +471,57 @@ char* dos_fgets(char* buffer, int size, DosFile* file) {
   return buffer;
 }
 
+namespace {
+
+// How many of the bytes waiting in the buffer, at most max, text mode passes on as they are:
+// up to a CR or a Ctrl-Z, which are read alone, and with to_line_end up to and including a
+// newline. The caller takes them from file->buffer + file->next.
+size_t plain_run(const DosFile* file, size_t max, bool to_line_end) {
+  if (file->at_end || file->replacing || file->next >= file->filled) return 0;
+  const char* from = file->buffer + file->next;
+  size_t run = std::min(max, file->filled - file->next);
+  auto stop_at = [&](char c, size_t after) {
+    if (const void* hit = std::memchr(from, c, run)) {
+      run = static_cast<size_t>(static_cast<const char*>(hit) - from) + after;
+    }
+  };
+  if (file->text) {
+    stop_at('\r', 0);
+    stop_at(0x1A, 0);
+  }
+  if (to_line_end) stop_at('\n', 1);
+  return run;
+}
+
+}  // namespace
+
+size_t dos_fgets(std::string& bytes, size_t max, DosFile* file) {
+  size_t done = 0;
+  while (done < max) {
+    const size_t run = plain_run(file, max - done, true);
+    bytes.append(file->buffer + file->next, run);
+    file->next += run;
+    done += run;
+    if (run > 0 && bytes.back() == '\n') break;
+    if (done == max) break;
+    const int c = dos_fgetc(file);
+    if (c < 0) break;
+    bytes += static_cast<char>(c);
+    ++done;
+    if (c == '\n') break;
+  }
+  return done;
+}
+
 size_t dos_fread(void* buffer, size_t size, DosFile* file) {
   size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < size) {
+    const size_t run = plain_run(file, size - done, false);
+    std::memcpy(out + done, file->buffer + file->next, run);
+    file->next += run;
+    done += run;
+    if (done == size) break;
     const int c = dos_fgetc(file);
     if (c < 0) break;
     out[done++] = static_cast<char>(c);

@@ -83,6 +83,9 @@ void dos_fdiscard(DosFile* file);
 // The C library's line read: at most size - 1 characters, up to and including a newline;
 // nullptr at the end of the file (the buffer then keeps what it held).
 char* dos_fgets(char* buffer, int size, DosFile* file);
+// The same line read, appended to bytes with any NUL bytes kept: at most max characters, up to
+// and including a newline. The number appended; 0 at the end of the file.
+size_t dos_fgets(std::string& bytes, size_t max, DosFile* file);
 int dos_fgetc(DosFile* file);  // a character, or -1 at the end of the file
 size_t dos_fread(void* buffer, size_t size, DosFile* file);  // characters read
 size_t dos_fwrite(const void* data, size_t size, DosFile* file);  // characters written

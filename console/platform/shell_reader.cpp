@@ -143,6 +143,7 @@ void ShellReader::put_answer(int answer) {
   if (finished_) return;
   AnswerReading& r = reading_.answers[answer];
   check_standalone(true);
+  line_continued_ = false;
   if (answers_plain_) r.plain_only = true;
   if (lost_) {
     r.places.push_back(TextPlace{Quoting::unknown});
@@ -158,6 +159,8 @@ void ShellReader::put_answer(int answer) {
   // document ends.
   if (delimiter_next_) r.refused = true;
   if (pending_ == Pending::none && child_ == nullptr && !operator_.empty()) finish_operator();
+  // bash expands the word after >& once more when it is not a descriptor's number.
+  if (duplicate_next_) r.plain_only = true;
   if (pending_ == Pending::dollar_paren) {
     pending_ = Pending::none;
     start_substitution();
@@ -180,7 +183,11 @@ void ShellReader::put_answer(int answer) {
   bool pass_on = false;
   const TextPlace place = place_here(answer, pass_on);
   reading_.answers[answer].places.push_back(place);
-  if (pass_on) value_answer(answer);
+  if (pass_on) {
+    value_answer(answer);
+  } else if (in_word_ && !in_body_) {
+    answer_in_expansion(answer);
+  }
 }
 
 void ShellReader::put_unknown() {
@@ -212,6 +219,7 @@ void ShellReader::check_standalone(bool may_vanish) {
 // --- the characters
 
 void ShellReader::take(char c) {
+  line_continued_ = false;
   if (child_ != nullptr) {
     feed_child(c);
     return;
@@ -255,7 +263,10 @@ bool ShellReader::resolve_pending(char c) {
   if (f.kind == Frame::dquote) specials = "$`\"\\";
   if (f.kind == Frame::body) specials = "$`\\";
   if (f.kind == Frame::param && f.part == ParamPart::word && f.quoted) specials = "$`\"\\}";
-  if (c == '\n') return true;  // a line continued
+  if (c == '\n') {
+    line_continued_ = true;
+    return true;
+  }
   if (f.kind == Frame::code && at_bottom()) {
     begin_word();
     word_raw_ += '\\';
@@ -611,8 +622,15 @@ void ShellReader::apply_operator(const std::string& op) {
     start_substitution();
     return;
   }
+  if (op == "&>" || op == "&>>") {
+    // sh reads "&" and ">": a command put in the background, then a command of its own; bash
+    // reads a redirection. What follows cannot be placed for both.
+    lose();
+    return;
+  }
   if (redirection(op)) {
     redirect_next_ = true;
+    duplicate_next_ = op == ">&" || op == "<&";
     return;
   }
   if (op == "<<" || op == "<<-") {
@@ -702,7 +720,7 @@ void ShellReader::finish_word() {
     for (int a : word_answers_) reading_.answers[a].refused = true;
     heredocs_.push_back(document);
   } else if (redirect_next_) {
-    redirect_next_ = false;
+    redirect_next_ = duplicate_next_ = false;
     if (herestring_next_) {
       herestring_next_ = false;
       append_all(herestring_answers_, word_answers_);
@@ -805,7 +823,7 @@ void ShellReader::end_command(const std::string& separator) {
   command_unknown_ = false;
   words_.clear();
   command_start_ = true;
-  redirect_next_ = herestring_next_ = delimiter_next_ = false;
+  redirect_next_ = duplicate_next_ = herestring_next_ = delimiter_next_ = false;
   in_test_ = false;
 }
 
@@ -849,6 +867,8 @@ void ShellReader::value_unknown() {
     return;
   }
   if (!in_word_) return;
+  // bash expands the word after >& once more when it is not a descriptor's number.
+  if (duplicate_next_) reading_.expansion_reaches_code = true;
   word_.known = false;
   command_unknown_ = true;
   if (at_bottom()) word_unquoted_expansion_ = true;
@@ -889,6 +909,18 @@ void ShellReader::value_answer(int answer) {
     r.code_words.push_back(text->code_word_);
     text->put_answer(answer);
   }
+}
+
+// An answer inside an expansion of a word, ${x:-...}: what the word becomes is not known, so
+// wherever the word is more than an argument, only plain text may go in.
+void ShellReader::answer_in_expansion(int answer) {
+  AnswerReading& r = reading_.answers[answer];
+  word_answers_.push_back(answer);
+  if (!role_known_) resolve_role(kStartsWithExpansion);
+  const bool names_command = command_start_ && !assignment(word_raw_) && !redirect_next_ &&
+                             !delimiter_next_ && cases_.empty();
+  if (names_command || in_test_ || role_.role != WordRole::data) r.plain_only = true;
+  if (role_.role == WordRole::option) r.no_option_start = true;
 }
 
 // The place of an answer that stands right here in this shell's text; pass_on is set when it
@@ -973,7 +1005,8 @@ TextPlace ShellReader::place_here(int answer, bool& pass_on) {
 
 bool ShellReader::between_commands() const {
   return !lost_ && at_bottom() && !in_body_ && !comment_ && pending_ == Pending::none &&
-         operator_.empty() && !in_word_ && child_ == nullptr && command_start_ && heredocs_.empty();
+         operator_.empty() && !in_word_ && child_ == nullptr && command_start_ && heredocs_.empty() &&
+         !line_continued_ && !redirect_next_ && !delimiter_next_;
 }
 
 bool ShellReader::in_number() const {

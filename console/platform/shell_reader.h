@@ -137,6 +137,7 @@ class ShellReader {
   bool value_transparent() const;
   void value_char(char c);
   void value_answer(int answer);
+  void answer_in_expansion(int answer);
   void value_unknown();
   void resolve_role(char first);
   TextPlace place_here(int answer, bool& pass_on);
@@ -160,6 +161,7 @@ class ShellReader {
   bool answers_plain_;
   bool lost_ = false;
   bool finished_ = false;
+  bool line_continued_ = false;  // the last character read ended a line that a backslash continues
 
   std::vector<FrameState> frames_;
   Pending pending_ = Pending::none;
@@ -180,6 +182,7 @@ class ShellReader {
   std::vector<CommandWord> words_;
   bool command_start_ = true;
   bool redirect_next_ = false;
+  bool duplicate_next_ = false;  // the word is the target of >& or <&
   bool herestring_next_ = false;
   bool delimiter_next_ = false;
   bool strip_next_ = false;

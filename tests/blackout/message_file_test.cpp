@@ -36,6 +36,8 @@ class MessageFileTest : public MachineTest {
 
 TEST_F(MessageFileTest, ReadsThreeLinesOfAtMost79Characters) {
   const std::string l79(79, 'x'), l80(80, 'y');
+  std::string e79;
+  for (int i = 0; i < 79; ++i) e79 += "\xc3\xa9";
   struct Case {
     const char* name;
     std::string file;
@@ -56,6 +58,12 @@ TEST_F(MessageFileTest, ReadsThreeLinesOfAtMost79Characters) {
        {std::string(79, 'q'), std::string(79, 'q'), std::string(42, 'q')}},
       {"Ctrl-Z ends the file", "one\n\x1atwo\n", {"one", "", ""}},
       {"code page 437 bytes pass as they are", "caf\x82 \xcd\xcd\n", {"caf\x82 \xcd\xcd", "", ""}},
+      {"UTF-8 comes in as code page 437", "caf\xc3\xa9 \xe2\x95\x90\xe2\x82\xac\n",
+       {"caf\x82 \xcd?", "", ""}},
+      {"79 accented characters and their line end are one line", e79 + "\nz\n",
+       {std::string(79, '\x82'), "z", ""}},
+      {"80 accented characters: the last goes on as the next line", e79 + "\xc3\xa9\n",
+       {std::string(79, '\x82'), "\x82", ""}},
       {"empty file", "", {"", "", ""}},
   };
   for (const Case& c : cases) {
@@ -65,6 +73,12 @@ TEST_F(MessageFileTest, ReadsThreeLinesOfAtMost79Characters) {
   EXPECT_EQ(open_descriptors("kestro.bmf"), 0);
   std::filesystem::remove(path("kestro.bmf"));
   EXPECT_EQ(read_lines(), (std::vector<std::string>{"", "", ""})) << "no file";
+}
+
+TEST_F(MessageFileTest, WritesTheTypedMessageInUtf8) {
+  EXPECT_TRUE(write_blackout_message({"Caf\x82 ferm\x82", "\xcd\xcd", ""}));
+  EXPECT_EQ(read_file("kestro.bmf"), "Caf\xc3\xa9 ferm\xc3\xa9\n\xe2\x95\x90\xe2\x95\x90\n\n");
+  EXPECT_EQ(read_lines(), (std::vector<std::string>{"Caf\x82 ferm\x82", "\xcd\xcd", ""}));
 }
 
 TEST_F(MessageFileTest, WritesExactlyThreeLines) {

@@ -141,7 +141,7 @@ case $scenario in
     keys M-b
     expect_text "Change the blackout time"
     keys 7 Enter
-    wait_for "kestro.mcf holds: $(cat -A "$work/kestro.mcf")" cmp -s "$work/kestro.mcf" <(printf '07\n01\n90\n02\n')
+    wait_for "kestro.mcf does not hold the new minutes" file_holds "$work/kestro.mcf" "$(printf '07\n01\n90\n02')"
     expect_menu_back
     ;;
   disk_full)

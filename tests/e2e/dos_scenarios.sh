@@ -17,7 +17,7 @@ page() {  # page TITLE NAME MENU
 session_processes() { ps -t "$(pane '#{pane_tty}' | sed 's|^/dev/||')" -o pid= | wc -l; }
 lines_in() { [ -f "$work/$1" ] && wc -l < "$work/$1" || echo 0; }
 has_lines() { [ "$(lines_in "$1")" -eq "$2" ]; }
-expect_back() { expect_text "$1"; wait_for "the menu is not back" test "$(pane '#{alternate_on}')" = 1; }
+expect_back() { expect_text "$1"; wait_for "the menu is not back" alternate_screen_on; }
 
 case $scenario in
   names_in_capitals)

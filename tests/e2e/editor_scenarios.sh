@@ -136,7 +136,7 @@ case $scenario in
     wait_for "the program did not run" test -s "$work/hello.txt"
     [ "$(cat "$work/hello.txt")" = "hello from $work/c/apps/hello" ] || fail "hello.txt holds $(cat "$work/hello.txt")"
     expect_text "Editors page one"
-    wait_for "the menu did not come back on the alternate screen" test "$(pane '#{alternate_on}')" = 1
+    wait_for "the menu did not come back on the alternate screen" alternate_screen_on
     # ... with as many processes as before: the batch file hands over for good, as on DOS.
     case $scenario in
       run_added_choice_*)

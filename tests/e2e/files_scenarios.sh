@@ -40,8 +40,7 @@ case $scenario in
     wait_for "the choice did not run" test -f "$work/out/ran.txt"
     expect_text "[A] --> Write a file"
     keys M-n
-    wait_for "Alt-N was not saved: $(cat "$work/kestro.mcf" | tr '\n' ' ')" \
-      test "$(sed -n 3p "$work/kestro.mcf")" = 90
+    wait_for "Alt-N was not saved" line_holds "$work/kestro.mcf" 3 90
     [ "$(stat -c %U "$work/kestro.mcf")" = nobody ] || fail "kestro.mcf changed hands"
     keys Escape
     wait_exit
@@ -55,7 +54,7 @@ case $scenario in
     start_session "env LANG=C.UTF-8 kestro menu.mnu"
     expect_text "[A] --> Write a file"
     keys M-n
-    wait_for "the shared settings were not changed" test "$(sed -n 3p "$work/shared/kestro.mcf")" = 90
+    wait_for "the shared settings were not changed" line_holds "$work/shared/kestro.mcf" 3 90
     [ -L "$work/kestro.mcf" ] || fail "the link became a file"
     keys Escape
     expect_clean_exit 0

@@ -34,7 +34,9 @@ expect_no_text() {
   capture | grep -qF -- "$1" && fail "\"$1\" still on the screen"
   return 0
 }
-# Waits until a shell condition holds, or fails after ten seconds with the message given.
+# Waits until a command succeeds, or fails after ten seconds with the message given. The
+# command's words are expanded once, at the call: what is to be read again on every try goes in
+# a function (the conditions below).
 wait_for() {  # wait_for MESSAGE COMMAND...
   local message=$1; shift
   for _ in $(seq 100); do
@@ -43,6 +45,9 @@ wait_for() {  # wait_for MESSAGE COMMAND...
   done
   fail "$message"
 }
+alternate_screen_on() { test "$(pane '#{alternate_on}')" = 1; }
+file_holds() { test "$(cat "$1" 2>/dev/null)" = "$2"; }            # file_holds FILE TEXT
+line_holds() { test "$(sed -n "$2p" "$1" 2>/dev/null)" = "$3"; }   # line_holds FILE N TEXT
 keys() { tm send-keys -t e2e "$@"; }
 # Bytes as the terminal would send them (mouse reports).
 raw() { tm send-keys -t e2e -H $(printf '%s' "$1" | od -An -tx1); }

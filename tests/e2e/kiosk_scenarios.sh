@@ -22,7 +22,7 @@ start_at_prompt() {
 }
 expect_menu() {
   expect_text "Page 1 of 1"
-  wait_for "the menu is not on the alternate screen" test "$(pane '#{alternate_on}')" = 1
+  wait_for "the menu is not on the alternate screen" alternate_screen_on
 }
 # The prompt of the shell that started the menu has not come back.
 expect_no_prompt() {

@@ -20,11 +20,11 @@ has_lines() { [ "$(lines_in "$1")" -eq "$2" ]; }
 # The menu is back from a run: its first page is drawn again on the alternate screen.
 expect_menu_back() {
   expect_text "$1"
-  wait_for "the menu did not come back on the alternate screen" test "$(pane '#{alternate_on}')" = 1
+  wait_for "the menu did not come back on the alternate screen" alternate_screen_on
 }
 expect_file() {  # expect_file NAME CONTENT
   wait_for "no $1 written" test -f "$work/$1"
-  wait_for "$1 holds \"$(cat "$work/$1")\", not \"$2\"" test "$(cat "$work/$1")" = "$2"
+  wait_for "$1 does not hold \"$2\"" file_holds "$work/$1" "$2"
 }
 
 case $scenario in

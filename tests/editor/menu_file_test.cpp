@@ -78,7 +78,8 @@ TEST_P(EditorFiles, KestrosBackupIsTheOldFileByteForByte) {
   fs::permissions(path("menu.mn"), static_cast<fs::perms>(0644));
   m().key(keys::kAltD).keys("y");
   run();
-  EXPECT_EQ(read_file("menu.mnu"), "1F\n~Tools\n:Beta\n!\n");
+  // The rewritten lines have LF ends; the end mark stays.
+  EXPECT_EQ(read_file("menu.mnu"), "1F\n~Tools\n:Beta\n!\n\x1A");
   EXPECT_EQ(read_file("menu.mn"), is_kestro() ? dos_file : "an older backup\n");
   EXPECT_EQ(mode_of("menu.mn"), is_kestro() ? 0600u : 0644u);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/platform/batch_translation.h"
+#include "console/platform/cp437.h"
 #include "console/platform/dos_files.h"
 #include "console/platform/shell_text.h"
 #include "menu/runner.h"
@@ -37,6 +38,7 @@ std::string run_in_shell(const std::filesystem::path& dir, const std::string& kt
 enum class Refuses {
   nothing,    // every answer goes in
   non_plain,  // only plain text is certain there
+  non_plain_or_option,  // plain text that does not start like an option
   non_number,  // arithmetic: numbers go in, nothing else does
   everything   // nothing can go in (a here-document's delimiter)
 };
@@ -109,6 +111,22 @@ const Context kContexts[] = {
      Refuses::non_plain},
     {"here-document delimiter in backquotes", "\\<<`;%]%2", nullptr, nullptr, Refuses::everything},
     {"here-string with a tab", "\\  <<<\t-`%1%1", nullptr, nullptr, Refuses::non_plain},
+    {"command named by an expansion", "\\x=eval; $x printf \"'[%s]'\" %1", "[", "]",
+     Refuses::non_plain},
+    {"command named in a parameter default", "\\${unset:-eval printf \"'[%s]'\" %1}", nullptr,
+     nullptr, Refuses::non_plain},
+    {"parameter default as a command text", "\\sh -c ${unset:-%1}x", nullptr, nullptr,
+     Refuses::non_plain_or_option},
+    {"parameter default in a here-string into a shell", "\\sh <<< \"${unset:-%1}\"", nullptr,
+     nullptr, Refuses::non_plain},
+    {"parameter default in an arithmetic test", "\\[[ ${unset:-%1} -eq 1 ]] || :", nullptr,
+     nullptr, Refuses::non_number},
+    {"descriptor duplicated to an answer", "\\printf '[%s]' x >&%1", nullptr, nullptr,
+     Refuses::non_plain},
+    {"empty set of options before the command text", "\\sh -c + 'printf \"[%s]\" %1'", "[", "]"},
+    {"after a redirection that sh reads as a command put in the background",
+     "\\printf '[%s]' x &>/dev/null eval printf \"'[%s]'\" %1", nullptr, nullptr,
+     Refuses::non_plain},
 };
 
 const char* const kAnswers[] = {
@@ -134,7 +152,8 @@ const char* const kAnswers[] = {
     "-x",
     "report.txt",
     "42",
-    "caf\xC3\xA9",
+    "caf\x82",      // café as the field holds it, in code page 437
+    "caf\xC3\xA9",  // the box characters these bytes are in code page 437
     "",
 };
 
@@ -146,7 +165,11 @@ std::string context_lines(const Context& c) {
 bool allowed_refusal(const Context& c, const std::string& answer) {
   switch (c.refuses) {
     case Refuses::nothing: return false;
-    case Refuses::non_plain: return !platform::plain_text(answer) || answer.empty();
+    case Refuses::non_plain:
+      return !platform::plain_text(platform::cp437_to_utf8(answer)) || answer.empty();
+    case Refuses::non_plain_or_option:
+      return !platform::plain_text(platform::cp437_to_utf8(answer)) || answer.empty() ||
+             answer[0] == '-';
     case Refuses::non_number: return !platform::arithmetic_number(answer);
     case Refuses::everything: return true;
   }
@@ -183,7 +206,9 @@ TEST_F(RunnerTest, NoTypedAnswerRunsAsACommandAndEachArrivesAsTyped) {
         const std::string before = std::string(shell) == "bash" && c.bash_before != nullptr
                                        ? c.bash_before
                                        : c.before;
-        EXPECT_EQ(out, before + answer + c.after) << shell << " ran kt.bat:\n" << kt;
+        // The command gets the answer in UTF-8, as the user read it on the screen.
+        EXPECT_EQ(out, before + platform::cp437_to_utf8(answer) + c.after)
+            << shell << " ran kt.bat:\n" << kt;
       }
     }
   }

@@ -115,7 +115,15 @@ TEST(BatchTranslation, ClosedBatchCatchesTheKeysAndIgnoresThemForItsLastCommand)
   // The last command is the last line that starts one, not a here-document's last line.
   EXPECT_EQ(platform::translate_batch("cat <<EOF\nx\nEOF\n", drives(), "/bin", platform::BatchRun{true, ""}),
             "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
-            "trap '' INT QUIT\ncat <<EOF\nx\nEOF\n");
+            "trap '' INT QUIT\ncat <<EOF\nx\nEOF\n");  // Nor a line that a backslash joins to the line before, where a line put in would change
+  // what the line before says.
+  EXPECT_EQ(platform::translate_batch("</dev/null <<-\\\nEOF\n", drives(), "/bin",
+                                      platform::BatchRun{true, ""}),
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
+            "trap '' INT QUIT\n</dev/null <<-\\\nEOF\n");
+  EXPECT_EQ(platform::translate_batch(">\\\nout.txt\n", drives(), "/bin", platform::BatchRun{true, ""}),
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
+            "trap '' INT QUIT\n>\\\nout.txt\n");
 }
 
 struct LastLineCase {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/platform/cp437.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "menu/prompts.h"
@@ -24,9 +25,12 @@ class RunnerTest : public MachineTest {
     menu::load_menu(kDefaultDescription);
   }
   std::string kt_bat() const { return read_file("kt.bat"); }
+  // An answer as the prompt screen leaves it: text in code page 437, typed into a field or
+  // picked from a list (which kt.bat then gets in UTF-8).
   static void give_answer(int number, const std::string& text, bool typed) {
     std::strcpy(menu::answers[number - 1], text.c_str());
     menu::answer_typed[number - 1] = typed;
+    menu::pick_answers[number - 1] = typed ? "" : platform::cp437_to_utf8(text);
   }
 };
 

@@ -8,8 +8,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 expected_files() {
   {
     printf '%s\n' bin/kestro bin/kestro2 share/man/man1/kestro.1 share/man/man1/kestro2.1 \
-      share/man/man5/kestro.mnu.5 share/doc/kestro/README.md
-    [ -e "$src/LICENSE" ] && echo share/doc/kestro/LICENSE
+      share/man/man5/kestro.mnu.5 share/doc/kestro/README.md share/doc/kestro/LICENSE
     (cd "$src/examples" && find . -type f | sed 's|^\./|share/doc/kestro/examples/|')
   } | LC_ALL=C sort
 }

@@ -74,9 +74,10 @@ const RoleCase kRoles[] = {
     {"printf", 'x', WordRole::data},
     {"[ -v", 'x', WordRole::name},
     {"alias", 'x', WordRole::uncertain},
-    {"? -c", 'e', WordRole::data},
+    {"? -c", 'e', WordRole::uncertain},  // eval or a shell, perhaps
+    {"? file", 'x', WordRole::uncertain},
     {"$ sh -c", 'e', WordRole::uncertain},
-    {"$ $ cp", 'x', WordRole::data},
+    {"$ $ cp", 'x', WordRole::uncertain},  // unless the expansions come to nothing
     {"find . ? sh -c", 'e', WordRole::uncertain},
 };
 
@@ -85,6 +86,15 @@ TEST(CommandRoles, WordsOtherShellsReadAsCodeAreFound) {
     EXPECT_EQ(platform::read_next_word(words_of(c.words), c.first).role, c.role)
         << c.words << " then '" << c.first << "'";
   }
+}
+
+TEST(CommandRoles, WrappersNestedPastAnyMenuAreNotFollowed) {
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "nohup ";
+  EXPECT_EQ(platform::read_next_word(words_of((words + "sh -c").c_str()), 'e').role, WordRole::code);
+  for (int i = 0; i < 100; ++i) words += "find . -exec ";
+  EXPECT_EQ(platform::read_next_word(words_of((words + "sh -c").c_str()), 'e').role,
+            WordRole::uncertain);
 }
 
 struct InputCase {
