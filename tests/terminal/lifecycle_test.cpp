@@ -381,14 +381,15 @@ TEST(TerminalAnswers, FirstFrameComesFirstAndALateAnswerIsAppliedNeverTyped) {
   struct Case {
     const char* name;
     std::string typed_first;
+    int first_after_ms;  // after the first frame; the next part comes longer than the Esc timeout later
     std::vector<std::string> answer_parts;
   };
   const Case cases[] = {
-      {"never answers", "", {}},
-      {"answers after 500 ms", "", {kAnswers}},
-      {"answers in two parts", "", {"\x1b[?1u\x1b[?20", "26;2$y\x1b[?62;22c"}},
-      {"answers cut after an Esc", "", {"\x1b[?1u\x1b", "[?2026;2$y\x1b[?62;22c"}},
-      {"answers after a key was typed", "x", {kAnswers}},
+      {"never answers", "", 0, {}},
+      {"answers after 500 ms", "", 500, {kAnswers}},
+      {"answers in two parts", "", 0, {"\x1b[?1u\x1b[?20", "26;2$y\x1b[?62;22c"}},
+      {"answers cut after an Esc", "", 0, {"\x1b[?1u\x1b", "[?2026;2$y\x1b[?62;22c"}},
+      {"answers after a key was typed", "x", 0, {kAnswers}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,7 +406,7 @@ TEST(TerminalAnswers, FirstFrameComesFirstAndALateAnswerIsAppliedNeverTyped) {
     const bool answered = !c.answer_parts.empty();
     const size_t answered_at = run.output().size();
     for (size_t i = 0; i < c.answer_parts.size(); ++i) {
-      usleep(i == 0 ? 500'000 : 200'000);  // longer apart than the Esc timeout
+      usleep(i == 0 ? c.first_after_ms * 1000 : 150'000);
       run.send(c.answer_parts[i]);
     }
     if (answered) {
