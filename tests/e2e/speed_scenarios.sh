@@ -10,7 +10,7 @@ source "$here/harness.sh"
 
 expect_menu() {
   expect_text "Speed page"
-  wait_for "the menu is not on the alternate screen" test "$(pane '#{alternate_on}')" = 1
+  wait_for "the menu is not on the alternate screen" alternate_screen_on
 }
 lines_in() { [ -f "$work/$1" ] && wc -l < "$work/$1" || echo 0; }
 has_lines() { [ "$(lines_in "$1")" -eq "$2" ]; }
