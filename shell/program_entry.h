@@ -19,7 +19,8 @@ namespace kestro::shell {
 [[noreturn]] inline void run_on_terminal(const Variant& variant, int argc, char** argv) {
   // Started by a batch line that names a batch file: that file runs, and no menu.
   if (platform::chained_batch_asked()) platform::run_chained_batch(argc, argv);
-  std::setlocale(LC_ALL, "");
+  // The character set is all the program takes from the locale: the rest is not loaded.
+  std::setlocale(LC_CTYPE, "");
   set_variant(variant);
   platform::configure_drives_from_environment();
   // Help, the version, a check or a hash need no terminal, and run before anything looks for one.

@@ -1,7 +1,9 @@
 #include "console/platform/command_interpreter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,9 +62,51 @@ void close_the_keys() {
   for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) signal(sig, SIG_IGN);
 }
 
+bool close_by_range(int lowest) {
+#ifdef SYS_close_range
+  return syscall(SYS_close_range, static_cast<unsigned>(lowest), ~0U, 0U) == 0;
+#else
+  static_cast<void>(lowest);
+  return false;
+#endif
+}
+
+// The descriptors the process has, as /proc lists them; false when it does not.
+bool close_listed(int lowest) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return false;
+  const int own = dirfd(dir);
+  // Closed once the listing is read: a directory changed while it is read may skip entries.
+  std::vector<int> open_fds;
+  while (const dirent* entry = readdir(dir)) {
+    int fd = 0;
+    const char* c = entry->d_name;
+    for (; *c >= '0' && *c <= '9' && fd < (1 << 24); ++c) fd = fd * 10 + (*c - '0');
+    if (*c == '\0' && c != entry->d_name && fd >= lowest && fd != own) open_fds.push_back(fd);
+  }
+  closedir(dir);
+  for (const int fd : open_fds) close(fd);
+  return true;
+}
+
+void close_each(int lowest) {
+  long limit = sysconf(_SC_OPEN_MAX);
+  if (limit < 0 || limit > 65536) limit = 65536;
+  for (int fd = lowest; fd < limit; ++fd) close(fd);
+}
+
+// Keys typed while the menu handed over, and whatever else reached the terminal meanwhile, are
+// for nobody: the batch's commands start with nothing typed ahead.
+void drop_typed_ahead() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  tcflush(fd, TCIFLUSH);
+  close(fd);
+}
+
 // The commands of the batch start as from a shell: default signal actions, nothing blocked, no
 // descriptor of this program left open.
-void prepare_for_commands() {
+void prepare_for_commands(bool from_menu) {
   if (closed) close_the_keys();
   for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGTERM, SIGWINCH,
                   SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2}) {
@@ -72,11 +116,10 @@ void prepare_for_commands() {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  long limit = sysconf(_SC_OPEN_MAX);
-  if (limit < 0 || limit > 65536) limit = 65536;
-  for (int fd = 3; fd < limit; ++fd) close(fd);
+  close_descriptors_from(3);
+  // Last, so that it takes everything typed up to the moment the batch starts.
+  if (from_menu) drop_typed_ahead();
 }
-
 
 // This program's executable, which a chained batch file is handed to.
 std::string own_program() {
@@ -87,13 +130,14 @@ std::string own_program() {
   return path;
 }
 
-[[noreturn]] void run_script(const std::string& contents, const std::string& name, char** arguments) {
+[[noreturn]] void run_script(const std::string& contents, const std::string& name, char** arguments,
+                             bool from_menu) {
   const char* path = std::getenv("PATH");
   BatchRun run;
   run.closed = closed;
   run.program = own_program();
   const std::string script = translate_batch(contents, drive_table(), path != nullptr ? path : "", run);
-  prepare_for_commands();
+  prepare_for_commands(from_menu);
   for (const auto& [variable, value] : handed) setenv(variable.c_str(), value.c_str(), 1);
   std::vector<const char*> argv = {"sh", "-c", script.c_str(), name.c_str()};
   for (char** a = arguments; a != nullptr && *a != nullptr; ++a) argv.push_back(*a);
@@ -124,6 +168,12 @@ bool find_chained_batch(const std::string& name, std::string& host) {
 }
 
 }  // namespace
+
+void close_descriptors_from(int lowest, ClosingWay way) {
+  if (way == ClosingWay::best && close_by_range(lowest)) return;
+  if (way != ClosingWay::each && close_listed(lowest)) return;
+  close_each(lowest);
+}
 
 void set_closed_batch(bool is_closed) { closed = is_closed; }
 
@@ -163,7 +213,7 @@ void run_chained_batch(int argc, char** argv) {
   if (!find_chained_batch(name, host) || !read_whole(host, contents)) {
     fail("Bad command or file name\n", 1);
   }
-  run_script(contents, name, argc > 1 ? argv + 1 : nullptr);
+  run_script(contents, name, argc > 1 ? argv + 1 : nullptr, false);
 }
 
 bool closed_batch() { return closed; }
@@ -181,7 +231,7 @@ void run_command_interpreter(const std::string& typed_line, uint8_t exit_code) {
   if (!map_dos_path(name, host) || !read_whole(host, contents)) {
     fail("Bad command or file name\n", 1);
   }
-  run_script(contents, name, nullptr);
+  run_script(contents, name, nullptr, true);
 }
 
 }  // namespace kestro::platform

@@ -25,8 +25,14 @@ bool chained_batch_asked();
 // case) with the POSIX shell in place of this program.
 [[noreturn]] void run_chained_batch(int argc, char** argv);
 
+// Closes every descriptor from lowest up: in one call where the kernel has close_range, else
+// those /proc/self/fd lists, else each one up to the open-files limit. A way other than best
+// starts at that fallback.
+enum class ClosingWay { best, listing, each };
+void close_descriptors_from(int lowest, ClosingWay way = ClosingWay::best);
+
 // Runs the batch file that the typed line names (KT: kt.bat in the working directory) with the
-// POSIX shell in place of this program.
+// POSIX shell in place of this program; what was typed while the menu handed over is dropped.
 [[noreturn]] void run_command_interpreter(const std::string& typed_line, uint8_t exit_code);
 
 }  // namespace kestro::platform

@@ -368,7 +368,18 @@ bool close_renamed(DosFile* file) {
   // The menu, settings and message files reach the disk before they take the old one's place.
   if (ok && file->role == FileRole::document) ok = fs().fsync(file->fd) == 0;
   if (fs().close(file->fd) != 0) ok = false;
-  if (ok && fs().rename(file->temp_path.c_str(), file->target.c_str()) != 0) {
+  // Renamed over an old file, ext4 first sends the new contents towards the disk, as if for a
+  // document; kt.bat, which lives for one run, exchanges names with its old one instead, which
+  // then goes. Should the old one not go, it comes back and the new one is not run, so that
+  // nothing but kt.bat is left.
+  if (ok && file->role == FileRole::launch &&
+      fs().exchange(file->temp_path.c_str(), file->target.c_str()) == 0) {
+    if (fs().unlink(file->temp_path.c_str()) != 0) {
+      last_error = dos_error_from_errno(errno, file->target);
+      fs().rename(file->temp_path.c_str(), file->target.c_str());
+      ok = false;
+    }
+  } else if (ok && fs().rename(file->temp_path.c_str(), file->target.c_str()) != 0) {
     last_error = dos_error_from_errno(errno, file->target);
     ok = false;
   }

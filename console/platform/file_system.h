@@ -20,6 +20,8 @@ struct FileSystem {
   // Reserves the space of a file of size bytes: 0, or an error number as posix_fallocate gives.
   int (*reserve)(int fd, off_t size);
   int (*ftruncate)(int fd, off_t size);
+  // Swaps what two existing names lead to, in one step; EINVAL where the file system cannot.
+  int (*exchange)(const char* a, const char* b);
 };
 
 // The calls themselves.

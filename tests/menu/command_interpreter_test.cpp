@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +207,58 @@ TEST_F(CommandInterpreter, RunsKtBatWithTheShellInPlaceOfTheProgram) {
 
 TEST_F(CommandInterpreter, MissingBatchFileIsReportedAndEndsWithCode1) {
   EXPECT_EQ(run("KT\r"), 1);
+}
+
+// Keys typed while the menu handed over wait in the terminal for whoever reads it next: the
+// batch's commands start with none of them, and with no descriptor of the program open.
+TEST_F(CommandInterpreter, BatchStartsWithNothingTypedAheadAndNoDescriptorOfTheProgram) {
+  write_file("kt.bat",
+             "stty -icanon min 0 time 0 </dev/tty\n"
+             "dd bs=256 count=1 of=left.txt </dev/tty 2>/dev/null\n"
+             "if [ -e /proc/$$/fd/600 ]; then echo open; else echo closed; fi > fd600.txt\n");
+  // The terminal the menu ran on; the test holds its other side.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setsid() < 0) _exit(90);
+    const int tty = open(terminal.c_str(), O_RDWR);  // the session's controlling terminal
+    pollfd typed{tty, POLLIN, 0};
+    if (tty < 0 || poll(&typed, 1, 20'000) != 1) _exit(91);  // the line is in its input
+    if (dup2(tty, 600) != 600 || chdir(dir().c_str()) != 0) _exit(92);  // 600 not closed on exec
+    platform::run_command_interpreter("KT", 0);
+  }
+  ASSERT_EQ(write(master, "typed ahead\r", 12), 12);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(read_file("left.txt"), "");
+  EXPECT_EQ(read_file("fd600.txt"), "closed\n");
+}
+
+// In one call where the kernel has it, else by the list of open descriptors, else one by one.
+TEST(ClosingDescriptors, EveryWayClosesFromTheLowestUpAndNothingBelow) {
+  for (const platform::ClosingWay way :
+       {platform::ClosingWay::best, platform::ClosingWay::listing, platform::ClosingWay::each}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    const pid_t child = fork();
+    if (child == 0) {
+      for (int fd : {40, 41, 700}) {
+        if (dup2(STDERR_FILENO, fd) != fd) _exit(90);
+      }
+      platform::close_descriptors_from(41, way);
+      const bool kept = fcntl(STDERR_FILENO, F_GETFD) >= 0 && fcntl(40, F_GETFD) >= 0;
+      const bool closed = fcntl(41, F_GETFD) < 0 && fcntl(700, F_GETFD) < 0;
+      _exit(kept && closed ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 }  // namespace

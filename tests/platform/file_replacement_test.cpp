@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/platform/dos_files.h"
+#include "console/platform/file_system.h"
 #include "console/platform/memory/faulty_file_system.h"
 #include "support/machine_fixture.h"
 
@@ -63,6 +64,60 @@ class FileReplacement : public MachineTest {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of another user";
   }
 };
+
+int fsync_calls = 0;
+int counted_fsync(int fd) {
+  ++fsync_calls;
+  return platform::posix_file_system().fsync(fd);
+}
+// A rename over an existing file, which ext4 makes send the new contents towards the disk first.
+int renames_over_a_file = 0;
+int counted_rename(const char* from, const char* to) {
+  if (access(to, F_OK) == 0) ++renames_over_a_file;
+  return platform::posix_file_system().rename(from, to);
+}
+
+// kt.bat lives for one run: nothing waits for it to reach the disk, neither a flush nor a rename
+// over the old one. The user's files do, renamed into place or overwritten in place (a file with
+// another name).
+TEST_F(FileReplacement, OnlyTheUsersFilesWaitForTheDisk) {
+  struct Case {
+    const char* name;
+    const char* file;
+    FileRole role;
+    bool other_name;
+    bool flushed;
+    bool renamed_over;
+  };
+  const Case cases[] = {
+      {"kt.bat", "kt.bat", FileRole::launch, false, false, false},
+      {"kt.bat with another name", "kt.bat", FileRole::launch, true, false, false},
+      {"the settings file", "kestro.mcf", FileRole::document, false, true, true},
+      {"a menu file with another name", "menu.mnu", FileRole::document, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove(e.path());
+    write_file(c.file, "old\n");
+    const std::string other = std::string(c.file) + ".other";
+    if (c.other_name) {
+      ASSERT_EQ(link(path(c.file).c_str(), path(other).c_str()), 0);
+    }
+    platform::FileSystem calls = platform::posix_file_system();
+    calls.fsync = counted_fsync;
+    calls.rename = counted_rename;
+    platform::set_file_system(calls);
+    fsync_calls = 0;
+    renames_over_a_file = 0;
+    const bool replaced = replace(c.file, "new\n", c.role);
+    platform::set_file_system(platform::posix_file_system());
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(fsync_calls > 0, c.flushed);
+    EXPECT_EQ(renames_over_a_file > 0, c.renamed_over);
+    EXPECT_EQ(read_file(c.other_name ? other : c.file), "new\n");
+    EXPECT_EQ(listing(), std::string(c.file) + " " + (c.other_name ? other + " " : ""));
+  }
+}
 
 TEST_F(FileReplacement, UsersOwnLinkLeadsToTheFileItShares) {
   std::filesystem::create_directory(path("shared"));

@@ -363,6 +363,89 @@ TEST(KeyDecoder, StartUpReplies) {
   EXPECT_EQ(d.take_events().at(0).value, 0);
 }
 
+// The answers to the start-up questions, as a terminal that has all three sends them.
+constexpr std::string_view kAnswers = "\x1b[?1u\x1b[?2026;2$y\x1b[?62;22c";
+
+std::vector<InputEvent::Type> answers_of(const std::vector<InputEvent>& events) {
+  std::vector<InputEvent::Type> out;
+  for (const InputEvent& e : events) {
+    if (e.type != InputEvent::Type::key) out.push_back(e.type);
+  }
+  return out;
+}
+
+std::vector<uint16_t> keys_in(const std::vector<InputEvent>& events) {
+  std::vector<uint16_t> out;
+  for (const InputEvent& e : events) {
+    if (e.type == InputEvent::Type::key) out.push_back(e.word);
+  }
+  return out;
+}
+
+// The answers come late, around keys the user typed, cut at every byte with the rest arriving
+// long after the Esc timeout: they are answers, and only the typed keys are keys.
+TEST(KeyDecoder, LateAnswersSplitAnywhereAreNeverKeys) {
+  struct Around {
+    const char* name;
+    std::string before, after;
+    std::vector<uint16_t> keys;
+  };
+  const Around cases[] = {
+      {"alone", "", "", {}},
+      {"after a letter", "x", "", {char_key('x')}},
+      {"after an Esc typed just before", "\x1b", "", {keys::kEsc}},
+      {"before a key", "", "\x1b[A", {keys::kUp}},
+  };
+  const std::vector<InputEvent::Type> answers = {InputEvent::Type::kitty_reply,
+                                                 InputEvent::Type::sync_reply,
+                                                 InputEvent::Type::device_reply};
+  for (const Around& c : cases) {
+    for (size_t cut = 0; cut < kAnswers.size(); ++cut) {
+      SCOPED_TRACE(std::string(c.name) + ", cut at " + std::to_string(cut));
+      KeyDecoder d(DecoderOptions{100, true});
+      d.await_answers(5000);
+      std::vector<InputEvent> events;
+      d.feed(c.before + std::string(kAnswers.substr(0, cut)), 1000);
+      d.expire(1400);
+      for (const InputEvent& e : d.take_events()) events.push_back(e);
+      d.feed(std::string(kAnswers.substr(cut)) + c.after, 1400);
+      d.expire(kLater);
+      for (const InputEvent& e : d.take_events()) events.push_back(e);
+      EXPECT_EQ(keys_in(events), c.keys);
+      EXPECT_EQ(answers_of(events), answers);
+    }
+  }
+}
+
+// While answers are awaited an unfinished sequence waits for them; once the device attributes
+// have come, or the wait is over, a lone Esc is Esc after its own timeout again.
+TEST(KeyDecoder, EscWaitsOnlyWhileAnswersAreAwaited) {
+  struct Timed {
+    const char* name;
+    int64_t esc_at;
+    bool answered;
+    int64_t settles_at;
+  };
+  const Timed cases[] = {
+      {"awaited", 0, false, 1000},
+      {"answered", 0, true, 100},
+      {"the wait over", 2000, false, 2100},
+  };
+  for (const Timed& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder d(DecoderOptions{100, true});
+    d.await_answers(1000);
+    if (c.answered) d.feed("\x1b[?62;22c", 0);
+    d.take_events();
+    d.feed("\x1b", c.esc_at);
+    EXPECT_EQ(d.deadline(), c.settles_at);
+    d.expire(c.settles_at - 1);
+    EXPECT_TRUE(keys_of(d).empty());
+    d.expire(c.settles_at);
+    EXPECT_EQ(keys_of(d), (std::vector<uint16_t>{keys::kEsc}));
+  }
+}
+
 // The button mask after each report (each step one pass of the reader's loop), as the mouse driver gives it (1 left, 2 right, 4 middle).
 TEST(MouseTracker, ButtonStateFromReports) {
   struct Step {

@@ -12,11 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "console/platform/terminal/terminal_facts.h"
 #include "terminal/vterm_screen.h"
 
 namespace kestro::testing {
@@ -27,9 +34,11 @@ constexpr auto kPatience = std::chrono::seconds(20);
 
 class ProbeRun {
  public:
-  // extra: NAME=VALUE settings for the program's environment, after the defaults below.
+  // extra: NAME=VALUE settings for the program's environment, after the defaults below;
+  // in_child runs in the program's process just before it starts.
   explicit ProbeRun(const char* term = "xterm-256color", const char* no_color = nullptr,
-                    const char* locale = nullptr, std::vector<std::string> extra = {}) {
+                    const char* locale = nullptr, std::vector<std::string> extra = {},
+                    const std::function<void()>& in_child = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -46,6 +55,8 @@ class ProbeRun {
       for (std::string& setting : extra) putenv(setting.data());
       if (locale != nullptr) setenv("LC_ALL", locale, 1);
       setenv("ESCDELAY", "50", 1);
+      unsetenv(platform::terminal::kTerminalFactsVariable);
+      if (in_child) in_child();
       execl(KESTRO_TERMINAL_PROBE, KESTRO_TERMINAL_PROBE, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -69,8 +80,22 @@ class ProbeRun {
     const std::string chunk(bytes, static_cast<size_t>(n));
     output_ += chunk;
     term_.feed(chunk);
-    send(term_.take_replies());
+    const std::string replies = term_.take_replies();
+    if (answering_) send(replies);
     return true;
+  }
+
+  // From now on the terminal answers no question: the test sends what it wants, when it wants.
+  void stay_silent() { answering_ = false; }
+
+  // Reads until the program has written text at or after from.
+  bool wait_for_output(const std::string& text, size_t from = 0) {
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (output_.find(text, from) != std::string::npos) return true;
+      if (!pump(50)) return output_.find(text, from) != std::string::npos;
+    }
+    return false;
   }
 
   bool wait_for_text(int row, const std::string& text) {
@@ -124,6 +149,7 @@ class ProbeRun {
   pid_t pid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
+  bool answering_ = true;
   termios before_{};
   EmulatedTerminal term_{25, 80};
   std::string output_;
@@ -340,6 +366,174 @@ TEST(TerminalLifeCycle, NoColorGivesTheMonochromeAdapter) {
   run.send("\x1b");
   run.finish();
   expect_terminal_put_back(run);
+}
+
+// What the program asks the terminal at start-up, and the answers of a terminal that has the
+// kitty keyboard protocol and synchronized output.
+constexpr const char* kDeviceQuery = "\x1b[c";
+constexpr const char* kAnswers = "\x1b[?1u\x1b[?2026;2$y\x1b[?62;22c";
+constexpr const char* kKittyOn = "\x1b[>27u";
+
+// The first frame is on the terminal while no answer has come; answers that come late (in one
+// piece, cut in two, after the user has typed) switch on what they tell of, and none of their
+// bytes is read as a key. A terminal that never answers gets its menu all the same.
+TEST(TerminalAnswers, FirstFrameComesFirstAndALateAnswerIsAppliedNeverTyped) {
+  struct Case {
+    const char* name;
+    std::string typed_first;
+    int first_after_ms;  // after the first frame; the next part comes longer than the Esc timeout later
+    std::vector<std::string> answer_parts;
+  };
+  const Case cases[] = {
+      {"never answers", "", 0, {}},
+      {"answers after 500 ms", "", 500, {kAnswers}},
+      {"answers in two parts", "", 0, {"\x1b[?1u\x1b[?20", "26;2$y\x1b[?62;22c"}},
+      {"answers cut after an Esc", "", 0, {"\x1b[?1u\x1b", "[?2026;2$y\x1b[?62;22c"}},
+      {"answers after a key was typed", "x", 0, {kAnswers}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeRun run;
+    run.stay_silent();
+    ASSERT_TRUE(run.wait_for_text(0, "READY"));
+    EXPECT_NE(run.output().find(kDeviceQuery), std::string::npos);
+    int keys = 0;
+    if (!c.typed_first.empty()) {
+      run.send(c.typed_first);
+      ASSERT_TRUE(run.wait_for_text(3, "KEYS READ 1"));
+      keys = 1;
+    }
+    const bool answered = !c.answer_parts.empty();
+    const size_t answered_at = run.output().size();
+    for (size_t i = 0; i < c.answer_parts.size(); ++i) {
+      usleep(i == 0 ? c.first_after_ms * 1000 : 150'000);
+      run.send(c.answer_parts[i]);
+    }
+    if (answered) {
+      ASSERT_TRUE(run.wait_for_output(kKittyOn, answered_at));
+    }
+    // With the keyboard protocol on, the terminal sends every key as a sequence.
+    run.send(answered ? "\x1b[121u" : "y");
+    ASSERT_TRUE(run.wait_for_text(3, "KEYS READ " + std::to_string(keys + 1)))
+        << run.term().row_text(3);
+    EXPECT_EQ(run.term().row_text(1).substr(0, 8), "KEY 1579");
+    // A whole frame drawn from now on comes as one synchronized update where the terminal has it.
+    const size_t before_resize = run.output().size();
+    run.resize(26, 81);
+    ASSERT_TRUE(run.wait_for_output("READY", before_resize));
+    EXPECT_EQ(run.output().find("\x1b[?2026h", before_resize) != std::string::npos, answered);
+    run.send(answered ? "\x1b[27u" : "\x1b");
+    const int status = run.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    expect_terminal_put_back(run);
+    if (answered) {
+      EXPECT_GT(run.output().rfind("\x1b[<u"), run.output().rfind(kKittyOn));
+    }
+  }
+}
+
+// A menu started again on the same terminal takes what the one before learnt from its
+// environment and asks nothing; facts of another terminal, or a value not of their form, are
+// ignored and the terminal is asked.
+TEST(TerminalAnswers, HandedOnFactsOfThisTerminalSpareTheQuestions) {
+  using platform::terminal::TerminalPlace;
+  struct Case {
+    const char* name;
+    std::string (*value)(TerminalPlace here);
+    bool asks;
+    bool kitty;
+  };
+  const Case cases[] = {
+      {"facts of this terminal", [](TerminalPlace here) { return platform::terminal::terminal_facts_text({true, true}, here); },
+       false, true},
+      {"a terminal without either",
+       [](TerminalPlace here) { return platform::terminal::terminal_facts_text({false, false}, here); },
+       false, false},
+      {"another session",
+       [](TerminalPlace here) {
+         ++here.session;
+         return platform::terminal::terminal_facts_text({true, true}, here);
+       },
+       true, false},
+      {"another TERM",
+       [](TerminalPlace here) {
+         here.term = "screen";
+         return platform::terminal::terminal_facts_text({true, true}, here);
+       },
+       true, false},
+      {"not of their form", [](TerminalPlace) { return std::string("kitty=1 sync=1"); }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto set_value = [&c] {
+      const std::string text = c.value(platform::terminal::terminal_place(STDIN_FILENO, "xterm-256color"));
+      setenv(platform::terminal::kTerminalFactsVariable, text.c_str(), 1);
+    };
+    ProbeRun run("xterm-256color", nullptr, nullptr, {}, set_value);
+    ASSERT_TRUE(run.wait_for_text(0, "READY"));
+    EXPECT_EQ(run.output().find(kDeviceQuery) != std::string::npos, c.asks);
+    EXPECT_EQ(run.output().find(kKittyOn) != std::string::npos, c.kitty);
+    run.send(c.kitty ? "\x1b[120u" : "x");
+    ASSERT_TRUE(run.wait_for_text(1, "KEY 2D78")) << run.term().row_text(1);
+    run.send(c.kitty ? "\x1b[27u" : "\x1b");
+    run.finish();
+    expect_terminal_put_back(run);
+  }
+}
+
+// The text between open and the next "]" in what was written, or "(none)".
+std::string shown_between(const std::string& out, const std::string& open) {
+  const size_t at = out.find(open);
+  if (at == std::string::npos) return "(none)";
+  const size_t end = out.find(']', at);
+  return out.substr(at + open.size(), end == std::string::npos ? std::string::npos : end - at - open.size());
+}
+
+// The hand-over to kt.bat: the batch's shell gets the facts to hand on to the next menu, and
+// nothing the terminal sent meanwhile, neither keys typed nor an answer still on its way.
+TEST(TerminalAnswers, HandOverLeavesNothingForTheBatchAndHandsOnTheFacts) {
+  struct Case {
+    const char* name;
+    bool answers_at_once;
+    const char* facts;
+  };
+  const Case cases[] = {
+      {"answered at once", true, nullptr},
+      {"answering while it hands over, after keys typed meanwhile", false, "kitty=1 sync=1"},
+  };
+  char dir_template[] = "/tmp/kestro_handover_XXXXXX";
+  const std::string dir = mkdtemp(dir_template);
+  std::ofstream(dir + "/kt.bat") << "stty -icanon min 0 time 0\n"
+                                    "printf 'FACTS[%s]\\n' \"$KESTRO_TERMINAL\"\n"
+                                    "printf 'LEFT[%s]\\n' \"$(dd bs=256 count=1 2>/dev/null)\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeRun run("xterm-256color", nullptr, nullptr, {}, [&dir] {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+    });
+    if (!c.answers_at_once) run.stay_silent();
+    ASSERT_TRUE(run.wait_for_text(0, "READY"));
+    const size_t before = run.output().size();
+    run.send("r");
+    if (!c.answers_at_once) {
+      ASSERT_TRUE(run.wait_for_output("\x1b[?1049l", before));
+      run.send("typed meanwhile\r");
+      run.send(kAnswers);
+    }
+    const int status = run.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat tty{};
+    ASSERT_EQ(stat(ptsname(run.master()), &tty), 0);
+    const std::string place = " tty=" + std::to_string(tty.st_rdev) +
+                              " session=" + std::to_string(run.pid()) + " term=xterm-256color";
+    const std::string facts = shown_between(run.output(), "FACTS[");
+    EXPECT_EQ(facts.substr(facts.size() >= place.size() ? facts.size() - place.size() : 0), place);
+    if (c.facts != nullptr) {
+      EXPECT_EQ(facts.substr(0, facts.size() - place.size()), c.facts);
+    }
+    EXPECT_EQ(shown_between(run.output(), "LEFT["), "");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

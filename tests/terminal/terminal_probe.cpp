@@ -1,11 +1,12 @@
 // A small program on the terminal machine for the life-cycle tests: it shows a screen, echoes
-// the key words it reads, and leaves by Esc, a hand-off, a fatal message or a crash (a bad
-// address or a stack run out).
+// the key words it reads, and leaves by Esc, a hand-off (reported, or to the command interpreter,
+// which runs kt.bat), a fatal message or a crash (a bad address or a stack run out).
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "console/platform/command_interpreter.h"
 #include "console/platform/pc_keyboard.h"
 #include "console/platform/terminal/terminal_machine.h"
 
@@ -68,6 +69,9 @@ int main() {
       case 's':
         std::printf("%d", deeper(0, word * 1000));
         break;
+      case 'r':
+        machine.set_hand_over(kestro::platform::run_command_interpreter);
+        [[fallthrough]];
       case 'k':
         machine.clear_keyboard_buffer();
         machine.store_keystroke(char_key('K'));

@@ -51,6 +51,7 @@ int fchmod_call(int fd, mode_t mode) { return fails() ? -1 : real.fchmod(fd, mod
 int fchown_call(int fd, uid_t owner, gid_t group) { return fails() ? -1 : real.fchown(fd, owner, group); }
 int reserve_call(int fd, off_t size) { return fails() ? errno : real.reserve(fd, size); }
 int ftruncate_call(int fd, off_t size) { return fails() ? -1 : real.ftruncate(fd, size); }
+int exchange_call(const char* a, const char* b) { return fails() ? -1 : real.exchange(a, b); }
 
 }  // namespace
 
@@ -60,7 +61,7 @@ void inject_fault(int at, Fault fault) {
   fault_kind = fault;
   set_file_system(FileSystem{open_call, read_call, write_call, lseek_call, fsync_call, close_call,
                              rename_call, unlink_call, fchmod_call, fchown_call, reserve_call,
-                             ftruncate_call});
+                             ftruncate_call, exchange_call});
 }
 
 int file_calls() { return counted; }

@@ -38,6 +38,8 @@ class FrameWriter {
     cursor_shape_ = -1;
   }
   const TerminalCaps& caps() const { return caps_; }
+  // The terminal's answer came after the writer was made: large frames from the next one on.
+  void set_synchronized_output(bool on) { caps_.synchronized_output = on; }
 
  private:
   struct Pen {

@@ -117,7 +117,8 @@ void KeyDecoder::expire(int64_t now_ms) {
 }
 
 int64_t KeyDecoder::deadline() const {
-  return pending_.empty() ? -1 : pending_since_ + options_.esc_timeout_ms;
+  if (pending_.empty()) return -1;
+  return std::max(pending_since_ + options_.esc_timeout_ms, answers_until_);
 }
 
 std::vector<InputEvent> KeyDecoder::take_events() {
@@ -219,6 +220,12 @@ size_t KeyDecoder::decode_escape(std::string_view in) {
   if (next == kEsc) {
     if (in.size() < 3) return 0;
     if (in[2] != '[' && in[2] != 'O') {
+      key(keys::kEsc);
+      return 1;
+    }
+    // An answer of the terminal right after a typed Esc: no key has Alt with an answer.
+    if (in[2] == '[' && in.size() < 4) return 0;
+    if (in[2] == '[' && in[3] == '?') {
       key(keys::kEsc);
       return 1;
     }
@@ -335,6 +342,7 @@ void KeyDecoder::csi_final(char prefix, char final_byte, const Params& params) {
       events_.push_back(e);
     } else if (final_byte == 'c') {
       e.type = InputEvent::Type::device_reply;
+      answers_until_ = -1;
       events_.push_back(e);
     }
     return;

@@ -59,6 +59,14 @@ class KeyDecoder {
   int64_t deadline() const;
   std::vector<InputEvent> take_events();
 
+  // The terminal has been asked its start-up questions, whose answers may come until until_ms:
+  // meanwhile an unfinished Esc sequence waits for the rest of an answer past the Esc timeout,
+  // so that an answer split across reads never turns into keys. The device attributes answer,
+  // the last one, ends the wait.
+  void await_answers(int64_t until_ms) { answers_until_ = until_ms; }
+  // The terminal speaks the kitty keyboard protocol, known without asking it.
+  void assume_kitty() { kitty_active_ = true; }
+
  private:
   // Each returns the bytes used, 0 when the sequence is incomplete.
   size_t decode_escape(std::string_view in);
@@ -82,6 +90,7 @@ class KeyDecoder {
   bool discarding_ = false;
   bool paste_cr_ = false;
   bool kitty_active_ = false;  // the terminal answered the kitty protocol query
+  int64_t answers_until_ = -1;
   int prefix_mods_ = 0;        // Alt, from an Esc before a special key's sequence
   KeyboardFlags reported_;
   bool flags_sent_ = false;

@@ -11,16 +11,20 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/platform/command_interpreter.h"
 #include "console/platform/terminal/terminal_signals.h"
 
 namespace kestro::platform::terminal {
 
 namespace {
 
-constexpr int kReplyWaitMs = 300;   // how long start-up waits for the terminal's answers
-constexpr int kDrainQuietMs = 40;   // late reports have stopped after this much silence
-constexpr int kDrainLongestMs = 250;
+// How long after the start-up questions their answers may still come: more than a slow
+// network's round trip.
+constexpr int kAnswerPatienceMs = 1000;
 constexpr uint8_t kNumLockBit = 0x20;
+// The kitty keyboard protocol: modifier keys as events, every key as a sequence with its text,
+// event types. Put on the terminal's stack of modes; the reset takes it off.
+constexpr const char* kKittyOn = "\x1b[>27u";
 
 int64_t ms_to_next_second() {
   timespec now{};
@@ -62,6 +66,8 @@ TerminalMachine::~TerminalMachine() {
 }
 
 bool TerminalMachine::take_terminal() {
+  // Taken from the environment first, so that nothing the program starts sees it.
+  const std::string handed = handed_on(kTerminalFactsVariable);
   if (!isatty(STDOUT_FILENO) || !options_.names_a_terminal()) return false;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -80,9 +86,21 @@ bool TerminalMachine::take_terminal() {
   mouse_on_ = caps_.mouse && options_.mouse;
   install_signal_handlers();
   read_size();
-  enter_modes();
-  ask_terminal();
+  // The Linux console is not asked: it would show the parts of the questions it does not know.
+  place_ = terminal_place(fd_, options_.term);
+  bool ask = false;
+  if (!caps_.linux_console) {
+    if (const std::optional<TerminalFacts> facts = terminal_facts_for(handed, place_)) {
+      kitty_ = facts->kitty_keyboard;
+      sync_ = facts->synchronized_output;
+      if (kitty_) decoder_.assume_kitty();
+    } else {
+      ask = true;
+    }
+  }
+  caps_.synchronized_output = sync_;
   writer_ = std::make_unique<FrameWriter>(caps_);
+  enter_modes(ask);
   return true;
 }
 
@@ -100,7 +118,7 @@ void TerminalMachine::prepare_reset() {
   arm_restore(fd_, saved_, reset_, active_);
 }
 
-void TerminalMachine::enter_modes() {
+void TerminalMachine::enter_modes(bool ask) {
   raw_ = saved_;
   raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                          ICRNL | IXON | IXOFF);
@@ -120,24 +138,16 @@ void TerminalMachine::enter_modes() {
   if (caps_.glyphs != GlyphSet::utf8) enter += caps_.enable_line_drawing;
   enter += "\x1b[?7l\x1b[?25l\x1b[?2004h";
   if (mouse_on_) enter += "\x1b[?1000h\x1b[?1002h\x1b[?1015h\x1b[?1006h\x1b[?1004h";
-  if (kitty_) enter += "\x1b[>27u";
-  write_all(enter);
-}
-
-// Asks whether the terminal speaks the kitty keyboard protocol and synchronized output; the
-// device attributes answer, which every terminal gives, ends the wait. The Linux console is
-// not asked: it would show the parts of the questions it does not know.
-void TerminalMachine::ask_terminal() {
-  if (caps_.linux_console) return;
-  write_all("\x1b[?u\x1b[?2026$p\x1b[c");
-  const int64_t until = monotonic_ms() + kReplyWaitMs;
-  while (!replied_ && monotonic_ms() < until) pump(until, true);
-  caps_.synchronized_output = sync_;
-  if (kitty_) {
-    // Modifier keys as events, every key as a sequence with its text, event types.
-    write_all("\x1b[>27u");
+  if (kitty_) enter += kKittyOn;
+  if (ask) {
+    // Does the terminal speak the kitty keyboard protocol, synchronized output? The device
+    // attributes, which every terminal answers, come last and end the questions.
+    enter += "\x1b[?u\x1b[?2026$p\x1b[c";
+    answers_due_ = true;
+    answers_until_ = monotonic_ms() + kAnswerPatienceMs;
+    decoder_.await_answers(answers_until_);
   }
-  prepare_reset();
+  write_all(enter);
 }
 
 void TerminalMachine::read_size() {
@@ -169,7 +179,7 @@ void TerminalMachine::handle_wakeups() {
   const Wakeups w = take_wakeups();
   bool resized = w.resized;
   if (w.continued && active_ && take_stopped()) {
-    enter_modes();
+    enter_modes(false);
     resized = true;
   }
   if (resized && active_) {
@@ -199,11 +209,12 @@ void TerminalMachine::present() {
   write_all(writer_->update(frame_of(*this)));
 }
 
-bool TerminalMachine::apply_events() {
+bool TerminalMachine::apply_events(bool keep_keys) {
   mouse_moved_ = false;
   for (const InputEvent& e : decoder_.take_events()) {
     switch (e.type) {
       case InputEvent::Type::key:
+        if (!keep_keys) break;
         // Typed while the screen cannot be shown, a key would act on what nobody sees: it is
         // dropped, and the bell says so.
         if (small_shown_) {
@@ -221,12 +232,27 @@ bool TerminalMachine::apply_events() {
         flags_reported_ = true;
         store_flags(e.flags);
         break;
-      case InputEvent::Type::kitty_reply: kitty_ = true; break;
-      case InputEvent::Type::sync_reply: sync_ = e.value == 1; break;
-      case InputEvent::Type::device_reply: replied_ = true; break;
+      // Answers count only while the questions are open: the menu that was handed the facts
+      // asked nothing, and a late answer to its predecessor changes nothing.
+      case InputEvent::Type::kitty_reply:
+        if (answers_due_ && !kitty_) {
+          kitty_ = true;
+          if (active_) write_all(kKittyOn);
+          prepare_reset();
+        }
+        break;
+      case InputEvent::Type::sync_reply:
+        if (answers_due_) {
+          sync_ = e.value == 1;
+          caps_.synchronized_output = sync_;
+          writer_->set_synchronized_output(sync_);
+          prepare_reset();
+        }
+        break;
+      case InputEvent::Type::device_reply: answers_due_ = false; break;
     }
   }
-  return release_held_keys();
+  return keep_keys && release_held_keys();
 }
 
 bool TerminalMachine::release_held_keys() {
@@ -258,21 +284,19 @@ void TerminalMachine::update_flags() {
   if (console_keyboard_.read(fd_, bios_byte(kShiftFlags) & kNumLockBit, f)) store_flags(f);
 }
 
-bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
+bool TerminalMachine::pump(int64_t until_ms) {
   bool stored = release_held_keys();
   for (;;) {
     ReadWait wait = read_wait(monotonic_ms(), until_ms, decoder_.deadline());
     if (stored) wait.timeout_ms = 0;  // held keys are there to be read: only take what else has come
     pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, wait.timeout_ms);
-    bool got_input = false;
     if (ready > 0 && (fds[1].revents & POLLIN)) handle_wakeups();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       char bytes[4096];
       const ssize_t n = read(fd_, bytes, sizeof bytes);
       if (n > 0) {
         decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), monotonic_ms());
-        got_input = true;
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // The terminal hung up and nothing can reach the user any more.
         terminal_gone_ = true;
@@ -283,9 +307,9 @@ bool TerminalMachine::pump(int64_t until_ms, bool any_input) {
     }
     const int64_t now = monotonic_ms();
     decoder_.expire(now);
-    stored |= apply_events();
+    stored |= apply_events(true);
     // A button report ends a wait that may end early: the loop that waits looks at buttons.
-    if (stored || (any_input && got_input) || (mouse_moved_ && until_ms >= 0)) break;
+    if (stored || (mouse_moved_ && until_ms >= 0)) break;
     if (read_wait(now, until_ms, decoder_.deadline()).over) break;
   }
   update_flags();
@@ -304,10 +328,10 @@ void TerminalMachine::fill_keyboard(KeyWait wait) {
   mouse_.next_pass();
   const int64_t now = monotonic_ms();
   switch (wait) {
-    case KeyWait::none: pump(now, false); break;
-    case KeyWait::poll: pump(now + ms_to_next_second(), false); break;
+    case KeyWait::none: pump(now); break;
+    case KeyWait::poll: pump(now + ms_to_next_second()); break;
     case KeyWait::blocking:
-      while (!pump(-1, false)) {
+      while (!pump(-1)) {
       }
       break;
   }
@@ -317,7 +341,7 @@ uint16_t TerminalMachine::mouse_reset() { return mouse_on_ && active_ ? 3 : 0; }
 
 uint16_t TerminalMachine::mouse_buttons() {
   if (!active_) return 0;
-  pump(monotonic_ms(), false);
+  pump(monotonic_ms());
   return mouse_.mask();
 }
 
@@ -346,16 +370,34 @@ void TerminalMachine::print(const std::string& text) {
   std::fflush(stdout);
 }
 
-void TerminalMachine::drain_input() {
-  const int64_t give_up = monotonic_ms() + kDrainLongestMs;
-  char bytes[1024];
-  for (;;) {
+// What the terminal sent and the program has not read is dropped, so that none of it reaches
+// whoever reads the terminal next; no wait for quiet, except for an answer to the start-up
+// questions that may still be on its way, which would land there too.
+void TerminalMachine::settle_input() {
+  held_keys_.clear();
+  while (answers_due_) {
+    const int64_t left = answers_until_ - monotonic_ms();
+    if (left <= 0) break;
     pollfd p{fd_, POLLIN, 0};
-    const int64_t left = give_up - monotonic_ms();
-    if (left <= 0 || poll(&p, 1, static_cast<int>(std::min<int64_t>(left, kDrainQuietMs))) <= 0) break;
-    if (read(fd_, bytes, sizeof bytes) <= 0) break;
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char bytes[1024];
+    const ssize_t n = read(fd_, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      terminal_gone_ = true;
+      return;
+    }
+    decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), monotonic_ms());
+    apply_events(false);
   }
   tcflush(fd_, TCIFLUSH);
+}
+
+// The menu that kt.bat starts on this terminal need not ask what this one learnt.
+void TerminalMachine::hand_on_facts() {
+  if (caps_.linux_console || terminal_gone_) return;
+  const std::string text = terminal_facts_text(TerminalFacts{kitty_, sync_}, place_);
+  if (!text.empty()) hand_on(kTerminalFactsVariable, text);
 }
 
 void TerminalMachine::put_back() {
@@ -364,7 +406,7 @@ void TerminalMachine::put_back() {
   const RestoreSignalsHeld held;
   disarm_restore();
   write_all(reset_);
-  if (!terminal_gone_) drain_input();
+  if (!terminal_gone_) settle_input();
   tcsetattr(fd_, TCSADRAIN, &saved_);
 }
 
@@ -378,6 +420,7 @@ void TerminalMachine::leave_program(uint8_t code) {
   std::fflush(stdout);
   if (hand_over_ != nullptr && typed.size() > 1 && typed.back() == keys::kEnter.character) {
     typed.pop_back();
+    hand_on_facts();
     hand_over_(typed, code);
   }
   std::exit(code);

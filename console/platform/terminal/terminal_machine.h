@@ -6,6 +6,11 @@
 // twice, and a signal handler does the same from prepared bytes on SIGTERM, SIGHUP, SIGQUIT,
 // SIGINT and crashes (terminal_signals.h). Without a terminal (standard output not a terminal,
 // TERM unset or "dumb") it reports no adapter and writes its messages to standard output.
+//
+// What the terminal can do beyond terminfo (the kitty keyboard protocol, synchronized output)
+// it is asked at start-up, and nothing waits for the answers: they are applied as they come in
+// with the keys. What was learnt is handed on to the menu that kt.bat starts again
+// (terminal_facts.h), which then asks nothing.
 #pragma once
 
 #include <termios.h>
@@ -19,6 +24,7 @@
 #include "console/platform/terminal/key_decoder.h"
 #include "console/platform/terminal/linux_console.h"
 #include "console/platform/terminal/terminal_caps.h"
+#include "console/platform/terminal/terminal_facts.h"
 #include "console/platform/terminal/terminal_options.h"
 
 namespace kestro::platform::terminal {
@@ -52,19 +58,20 @@ class TerminalMachine final : public Machine {
 
  private:
   bool take_terminal();
-  void enter_modes();
-  void ask_terminal();
+  void enter_modes(bool ask);
   void prepare_reset();
-  // Reads and decodes input until a key is stored, input arrived (any_input) or until_ms.
-  bool pump(int64_t until_ms, bool any_input);
-  bool apply_events();
+  // Reads and decodes input until a key is stored or until_ms.
+  bool pump(int64_t until_ms);
+  // keep_keys false: keys are dropped, as the terminal is being put back.
+  bool apply_events(bool keep_keys);
   bool release_held_keys();
   void handle_wakeups();
   void read_size();
   void store_flags(const KeyboardFlags& flags);
   void update_flags();
   void write_all(const std::string& bytes);
-  void drain_input();
+  void settle_input();
+  void hand_on_facts();
 
   TerminalOptions options_;
   int fd_ = -1;
@@ -83,8 +90,12 @@ class TerminalMachine final : public Machine {
   bool mouse_on_ = false;
   bool mouse_moved_ = false;  // the last events changed the buttons
   bool kitty_ = false;
-  bool replied_ = false;
   bool sync_ = false;
+  // The start-up questions are asked and their last answer has not come; answers that come
+  // until answers_until_ are waited for before the terminal is given back.
+  bool answers_due_ = false;
+  int64_t answers_until_ = 0;
+  TerminalPlace place_;
   bool flags_reported_ = false;  // the terminal reports shift and lock states
   ConsoleKeyboard console_keyboard_;
   int rows_ = kRows, columns_ = kColumns;
