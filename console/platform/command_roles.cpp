@@ -66,6 +66,7 @@ class Reader {
   CommandReading declaration(size_t i, size_t limit);
   CommandReading test(size_t i, size_t limit);
   CommandReading wrapper(size_t i, size_t limit, const WrapperOptions& options);
+  CommandReading unfollowed() const;
   CommandReading env(size_t i, size_t limit);
   CommandReading sudo(size_t i, size_t limit, bool doas);
 
@@ -85,6 +86,14 @@ CommandReading with_role(WordRole role, bool runs_code = true) {
   CommandReading r;
   r.role = role;
   r.runs_code = runs_code;
+  return r;
+}
+
+// Where a word that nobody can know stands among a command's options, what the command does
+// with the words after it and with its input is not followed: they may be code.
+CommandReading Reader::unfollowed() const {
+  CommandReading r = with_role(target_ == kNoWord ? WordRole::data : WordRole::uncertain);
+  r.code_from_input = true;
   return r;
 }
 
@@ -162,7 +171,18 @@ CommandReading Reader::shell(size_t i, size_t limit) {
 CommandReading Reader::foreign_shell(size_t i, size_t limit) {
   CommandReading r = with_role(WordRole::uncertain);
   if (target_ == kNoWord || target_ <= i || target_ >= limit) r.role = WordRole::data;
-  r.code_from_input = i + 1 >= words_.size();
+  // Their input is code unless a script is named: with no operand, with -s, or with a command
+  // text that may itself read the input.
+  r.code_from_input = true;
+  for (size_t j = i + 1; j < words_.size() && j < end_of(limit) && known(j); ++j) {
+    const std::string_view v = value(j);
+    if (v.size() >= 2 && v[0] == '-') {
+      if (v[1] != '-' && v.find_first_of("cs") != std::string_view::npos) break;
+      continue;
+    }
+    r.code_from_input = false;
+    break;
+  }
   return r;
 }
 
@@ -202,8 +222,7 @@ CommandReading Reader::switch_user(size_t i, size_t limit) {
         code_next = false;
         continue;
       }
-      r.role = target_ == kNoWord ? WordRole::data : WordRole::uncertain;
-      return r;
+      return unfollowed();
     }
     const std::string_view v = value(j);
     if (code_next) {
@@ -231,10 +250,7 @@ CommandReading Reader::ssh(size_t i, size_t limit) {
   CommandReading r = with_role(WordRole::data);
   size_t j = i + 1;
   const size_t before = j;
-  if (!skip_options(j, limit, "BbcDEeFIiJLlmOoPpQRSWw", {})) {
-    r.role = target_ == kNoWord ? WordRole::data : WordRole::uncertain;
-    return r;
-  }
+  if (!skip_options(j, limit, "BbcDEeFIiJLlmOoPpQRSWw", {})) return unfollowed();
   if (target_ != kNoWord && target_ >= before && target_ <= j) {
     r.role = WordRole::option;  // an option, its argument or the destination
     return r;
@@ -256,7 +272,7 @@ CommandReading Reader::watch(size_t i, size_t limit) {
   }
   const size_t before = j;
   if (!skip_options(j, limit, "nq", {"--interval", "--equexit"})) {
-    return with_role(target_ == kNoWord ? WordRole::data : WordRole::uncertain);
+    return unfollowed();
   }
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
   if (exec) return command(j, limit);
@@ -278,7 +294,7 @@ CommandReading Reader::xargs(size_t i, size_t limit) {
   if (!skip_options(j, limit, "adEILnPs",
                     {"--arg-file", "--delimiter", "--eof", "--max-lines", "--max-args",
                      "--max-procs", "--max-chars", "--process-slot-var"})) {
-    return with_role(target_ == kNoWord ? WordRole::data : WordRole::uncertain);
+    return unfollowed();
   }
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
   CommandReading r = command(j, limit);
@@ -379,7 +395,7 @@ CommandReading Reader::wrapper(size_t i, size_t limit, const WrapperOptions& opt
   size_t j = i + 1;
   const size_t before = j;
   if (!skip_options(j, limit, options.short_with_argument, options.long_with_argument)) {
-    return with_role(target_ == kNoWord ? WordRole::data : WordRole::uncertain);
+    return unfollowed();
   }
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
   for (int k = 0; k < options.operands && j < end_of(limit); ++k, ++j) {
@@ -404,7 +420,7 @@ CommandReading Reader::env(size_t i, size_t limit) {
   }
   const size_t before = j;
   if (!skip_options(j, limit, "uC", {"--unset", "--chdir"})) {
-    return with_role(target_ == kNoWord ? WordRole::data : WordRole::uncertain);
+    return unfollowed();
   }
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
   while (j < end_of(limit) && !is_target(j) && known(j) && value(j).find('=') != std::string_view::npos) {
@@ -437,7 +453,7 @@ CommandReading Reader::sudo(size_t i, size_t limit, bool doas) {
            : skip_options(j, limit, "ughpCDrtUTR",
                           {"--user", "--group", "--host", "--prompt", "--close-from", "--chdir",
                            "--role", "--type", "--other-user", "--command-timeout", "--chroot"});
-  if (!known_options) return with_role(target_ == kNoWord ? WordRole::data : WordRole::uncertain);
+  if (!known_options) return unfollowed();
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
   if (through_shell) {
     CommandReading r = with_role(target_ != kNoWord && target_ >= j && target_ < limit
@@ -557,7 +573,7 @@ CommandReading Reader::command_named(std::string_view name, size_t i, size_t lim
   if (name == "flock") {
     size_t j = i + 1;
     if (!skip_options(j, limit, "wE", {"--timeout", "--conflict-exit-code"})) {
-      return with_role(target_ == kNoWord ? WordRole::data : WordRole::uncertain);
+      return unfollowed();
     }
     if (target_ != kNoWord && target_ > i && target_ <= j) return with_role(WordRole::option);
     ++j;  // the file to lock

@@ -110,6 +110,14 @@ const InputCase kInputs[] = {
     {"eval sh", true},     {"cat", false},          {"xargs -I{} sh -c {}", true},
     {". /dev/stdin", true}, {"env sh", true},       {"sudo -s", true},    {"?", true},
     {"$ $ sh", true},      {"$ cat", true},         {"grep -n x", false},
+    // A word nobody can know among a command's options may be the shell or an option that
+    // makes one.
+    {"nohup ?", true},     {"nohup nohup ?", true}, {"env ? sh", true},   {"sudo ? sh", true},
+    {"su ?", true},        {"ssh ? host", true},    {"xargs ? sh", true}, {"timeout ? 5 sh", true},
+    {"nohup cat", false},
+    // Shells of other quoting read their input unless a script is named.
+    {"csh", true},         {"csh -s", true},        {"tcsh -f", true},    {"fish -c x", true},
+    {"csh ?", true},       {"csh script", false},   {"fish -l script", false},
 };
 
 TEST(CommandRoles, ShellsThatReadCommandsFromTheirInputAreKnown) {
