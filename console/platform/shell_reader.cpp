@@ -98,8 +98,17 @@ ShellReader::ShellReader(Reading& reading, Origin origin, int code_word, int dep
 }
 
 std::unique_ptr<ShellReader> ShellReader::inner(Origin origin, int code_word) {
-  const bool plain = answers_plain_ || (origin != Origin::command_text && output_becomes_command());
+  const bool plain = answers_plain_ || (origin != Origin::command_text &&
+                                        (output_becomes_command() || output_reaches_code()));
   return std::make_unique<ShellReader>(reading_, origin, code_word, depth_ + 1, plain);
+}
+
+// A substitution in a word that is read as more than data (a command text, an option that may
+// be -c, arithmetic, a name whose subscript bash evaluates, a test): what it prints may be code.
+bool ShellReader::output_reaches_code() const {
+  if (!in_word_) return false;
+  if (in_test_ || in_number()) return true;
+  return role_known_ && role_.role != WordRole::data;
 }
 
 // A substitution in the word that names a command: what it prints is run, eval perhaps.
@@ -184,6 +193,7 @@ void ShellReader::put_answer(int answer) {
       }
       r.places.push_back(place);
     }
+    if (child_process_) process_answers_.push_back(answer);
     child_->put_answer(answer);
     if (child_kind_ == Child::substitution && child_->lost()) lose();
     return;
@@ -613,6 +623,7 @@ void ShellReader::end_child() {
   if (child_ != nullptr) child_->finish();
   child_.reset();
   child_kind_ = Child::none;
+  child_process_ = false;
   backquote_escape_ = false;
 }
 
@@ -634,6 +645,8 @@ void ShellReader::apply_operator(const std::string& op) {
     begin_word();
     value_unknown();
     start_substitution();
+    child_process_ = true;
+    if (op == ">(") output_to_process_ = true;
     return;
   }
   if (op == "&>" || op == "&>>") {
@@ -741,6 +754,7 @@ void ShellReader::finish_word() {
     if (herestring_next_) {
       herestring_next_ = false;
       append_all(herestring_answers_, word_answers_);
+      if (!word_.known) herestring_unknown_ = true;
     }
   } else if (!cases_.empty() && cases_.back() == CaseStep::word) {
     cases_.back() = CaseStep::in;
@@ -818,12 +832,25 @@ void ShellReader::end_command(const std::string& separator) {
   if (!separator.empty() && separator != "\n") structure_ = true;
   if (!heredocs_.empty() || in_body_) structure_ = true;
   if (!words_.empty() && words_[0].known && words_[0].value == "alias") reading_.names_commands = true;
-  if (!words_.empty() && read_whole_command(words_).code_from_input) {
+  const CommandReading whole = words_.empty() ? CommandReading{} : read_whole_command(words_);
+  if (!words_.empty() && whole.code_from_input) {
     // Text on its way into the shell's input is code: an answer in it must be plain.
     for (int a : pipeline_answers_) reading_.answers[a].plain_only = true;
     for (int a : herestring_answers_) reading_.answers[a].plain_only = true;
-    if (pipeline_unknown_) reading_.expansion_reaches_code = true;
+    if (pipeline_unknown_ || herestring_unknown_) reading_.expansion_reaches_code = true;
     for (size_t i = pipeline_heredocs_; i < heredocs_.size(); ++i) heredocs_[i].to_shell = true;
+  }
+  // What a command writes into >(...) may go into a shell's input, as through a pipe.
+  if (output_to_process_) {
+    for (const std::vector<int>* list : {&pipeline_answers_, &command_answers_, &herestring_answers_}) {
+      for (int a : *list) reading_.answers[a].plain_only = true;
+    }
+    if (pipeline_unknown_ || command_unknown_ || herestring_unknown_) reading_.expansion_reaches_code = true;
+    for (size_t i = pipeline_heredocs_; i < heredocs_.size(); ++i) heredocs_[i].to_shell = true;
+  }
+  // What <(...) prints, a command that runs code may read as a script (bash <(...), . <(...)).
+  if (!words_.empty() && (whole.runs_code || whole.code_from_input)) {
+    for (int a : process_answers_) reading_.answers[a].plain_only = true;
   }
   if (joined_text_ != nullptr) {
     joined_text_->finish();
@@ -839,6 +866,9 @@ void ShellReader::end_command(const std::string& separator) {
   }
   command_answers_.clear();
   herestring_answers_.clear();
+  herestring_unknown_ = false;
+  process_answers_.clear();
+  output_to_process_ = false;
   command_unknown_ = false;
   words_.clear();
   command_start_ = true;

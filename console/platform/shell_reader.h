@@ -125,6 +125,7 @@ class ShellReader {
   // A substitution or a command text inside this one; nothing beyond a depth that no menu needs.
   std::unique_ptr<ShellReader> inner(Origin origin, int code_word = -1);
   bool output_becomes_command() const;
+  bool output_reaches_code() const;
   void feed_child(char c);
   void end_child();
 
@@ -193,9 +194,15 @@ class ShellReader {
   bool strip_next_ = false;
   std::vector<int> command_answers_;
   std::vector<int> herestring_answers_;
+  bool herestring_unknown_ = false;  // a here-string of the command holds an expansion
   std::vector<int> pipeline_answers_;
   bool pipeline_unknown_ = false;
   bool command_unknown_ = false;
+  // Process substitutions: the child is one, the answers in those of the command, and whether
+  // the command writes into one (>(...)), which may be a shell.
+  bool child_process_ = false;
+  std::vector<int> process_answers_;
+  bool output_to_process_ = false;
   int parens_ = 0;
   std::vector<CaseStep> cases_;
   bool in_test_ = false;

@@ -129,6 +129,27 @@ const Context kContexts[] = {
     {"after a redirection that sh reads as a command put in the background",
      "\\printf '[%s]' x &>/dev/null eval printf \"'[%s]'\" %1", nullptr, nullptr,
      Refuses::non_plain},
+    {"here-document into a wrapped command named by an expansion",
+     "\\nohup $unset sh <<EOF\n\\printf '[%s]' %1\n\\EOF", nullptr, nullptr, Refuses::non_plain},
+    // What a substitution prints where a word is more than data.
+    {"substitution as a command text", "\\sh -c \"$(echo %1)\"", nullptr, nullptr, Refuses::non_plain},
+    {"backquotes as a command text", "\\sh -c \"`echo %1`\"", nullptr, nullptr, Refuses::non_plain},
+    {"substitution in arithmetic", "\\printf '[%s]' $(( $(echo %1) )) || :", nullptr, nullptr,
+     Refuses::non_plain},
+    {"substitution naming printf's variable", "\\printf -v \"$(echo %1)\" x || :", nullptr, nullptr,
+     Refuses::non_plain},
+    {"substitution in an arithmetic test", "\\[[ $(echo %1) -eq 1 ]] || :", nullptr, nullptr,
+     Refuses::non_plain},
+    {"substitution in a here-string into a shell", "\\sh <<< \"$(echo %1)\"", nullptr, nullptr,
+     Refuses::non_plain},
+    // Process substitutions, which bash reads and sh does not.
+    {"process substitution read as a script", "\\bash <(echo %1)", nullptr, nullptr,
+     Refuses::non_plain},
+    {"process substitution sourced", "\\. <(echo %1)", nullptr, nullptr, Refuses::non_plain},
+    {"process substitution into a shell's input", "\\sh < <(echo %1)", nullptr, nullptr,
+     Refuses::non_plain},
+    {"output into a process substitution", "\\echo %1 > >(sh)", nullptr, nullptr, Refuses::non_plain},
+    {"process substitution read as data", "\\cat <(printf '[%s]' %1)", nullptr, nullptr},
 };
 
 const char* const kAnswers[] = {
@@ -156,6 +177,7 @@ const char* const kAnswers[] = {
     "42",
     "caf\x82",      // café as the field holds it, in code page 437
     "caf\xC3\xA9",  // the box characters these bytes are in code page 437
+    "a[$(touch injected)]",  // bash runs the subscript of a name it evaluates
     "",
 };
 
