@@ -379,7 +379,9 @@ CommandReading Reader::declaration(size_t i, size_t limit) {
   }
   if (target_ == kNoWord || target_ >= limit) return with_role(WordRole::data, false);
   if (arithmetic) return with_role(WordRole::number, false);
-  return with_role(WordRole::name, reference);
+  // A reference's value is a name too, whose subscript bash evaluates.
+  if (reference) return with_role(WordRole::uncertain);
+  return with_role(WordRole::name, false);
 }
 
 // test -v NAME

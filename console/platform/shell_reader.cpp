@@ -29,6 +29,17 @@ bool redirection(const std::string& op) {
 }
 
 // NAME= at the start of a word.
+// The shells run what these hold: bash -c sources the file BASH_ENV names after expanding it,
+// sh -i the one ENV names, and interactive shells expand their prompts.
+bool sets_code_variable(const std::string& raw) {
+  for (const char* name : {"BASH_ENV", "ENV", "PS0", "PS1", "PS2", "PS3", "PS4", "PROMPT_COMMAND"}) {
+    const size_t n = std::strlen(name);
+    if (raw.compare(0, n, name) != 0) continue;
+    if (raw.compare(n, 1, "=") == 0 || raw.compare(n, 2, "+=") == 0) return true;
+  }
+  return false;
+}
+
 bool assignment(const std::string& raw) {
   if (raw.empty() || !name_start(raw[0])) return false;
   size_t i = 1;
@@ -721,6 +732,7 @@ void ShellReader::begin_word() {
   in_word_ = true;
   word_quoted_ = false;
   word_unquoted_expansion_ = false;
+  word_expansion_ = false;
   word_raw_.clear();
   word_ = CommandWord{};
   word_answers_.clear();
@@ -735,6 +747,10 @@ void ShellReader::finish_word() {
   if (!role_known_) resolve_role(kStartsWithAnswer);
   in_word_ = false;
   append_all(command_answers_, word_answers_);
+  if (sets_code_variable(word_raw_)) {
+    for (int a : word_answers_) reading_.answers[a].plain_only = true;
+    if (word_expansion_) reading_.expansion_reaches_code = true;
+  }
   word_.may_vanish = word_unquoted_expansion_ && !word_quoted_ && word_.value.empty() &&
                      word_answers_.empty();
   const bool unquoted_keyword = !word_quoted_ && word_.known && keyword(word_.value);
@@ -943,6 +959,7 @@ void ShellReader::value_unknown() {
   // bash expands the word after >& once more when it is not a descriptor's number.
   if (duplicate_next_) reading_.expansion_reaches_code = true;
   word_.known = false;
+  word_expansion_ = true;
   command_unknown_ = true;
   if (at_bottom()) word_unquoted_expansion_ = true;
   if (!role_known_) resolve_role(kStartsWithExpansion);

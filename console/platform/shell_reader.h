@@ -179,6 +179,7 @@ class ShellReader {
   bool in_word_ = false;
   bool word_quoted_ = false;
   bool word_unquoted_expansion_ = false;
+  bool word_expansion_ = false;  // an expansion other than an answer is part of the word
   std::string word_raw_;
   CommandWord word_;
   std::vector<int> word_answers_;

@@ -68,6 +68,7 @@ const RoleCase kRoles[] = {
     {"command -v", 's', WordRole::data},
     {"let", 'x', WordRole::number},
     {"declare -i", 'x', WordRole::number},
+    {"declare -n", 'x', WordRole::uncertain},  // the value is a name, its subscript code
     {"read -r", 'x', WordRole::name},
     {"read -p", 'x', WordRole::data},
     {"printf -v", 'x', WordRole::name},
