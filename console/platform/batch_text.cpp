@@ -63,6 +63,9 @@ bool BatchText::render(std::string& out) const {
   // that text itself.
   for (AnswerReading& r : reading.answers) {
     if (reading.expansion_reaches_code) r.plain_only = true;
+    // Held in a variable, an answer may reach that evaluation: only text without a subscript
+    // or an expansion is sure to stay data there.
+    if (reading.arithmetic_reads_variables && !r.number_only) r.plain_only = true;
     for (int word : reading.code_words_with_expansions) {
       if (std::find(r.code_words.begin(), r.code_words.end(), word) == r.code_words.end()) {
         r.plain_only = true;

@@ -114,6 +114,24 @@ std::unique_ptr<ShellReader> ShellReader::inner(Origin origin, int code_word) {
   return std::make_unique<ShellReader>(reading_, origin, code_word, depth_ + 1, plain);
 }
 
+// A word read as arithmetic (let's, declare -i's, a test's number): a name or an expansion in
+// it is a variable whose value bash evaluates.
+void ShellReader::note_number_word() {
+  if (word_names_variable()) reading_.arithmetic_reads_variables = true;
+}
+
+// The word holds an expansion, or a name after its first "=" (let x=y): of the author's text
+// only, as typed answers are numbers there.
+bool ShellReader::word_names_variable() const {
+  if (word_expansion_) return true;
+  const std::string& text = word_.known ? word_.value : word_raw_;
+  const size_t equals = text.find('=');
+  for (size_t i = equals == std::string::npos ? 0 : equals + 1; i < text.size(); ++i) {
+    if (name_start(text[i])) return true;
+  }
+  return false;
+}
+
 // A substitution in a word that is read as more than data (a command text, an option that may
 // be -c, arithmetic, a name whose subscript bash evaluates, a test): what it prints may be code.
 bool ShellReader::output_reaches_code() const {
@@ -402,7 +420,9 @@ void ShellReader::take_code(char c) {
     } else {
       finish_word();
     }
-    operator_start_ = command_start_ && !in_word_;
+    // for ((...)) is bash's arithmetic loop, as (( starts an arithmetic command.
+    const bool after_for = words_.size() == 1 && words_[0].known && words_[0].value == "for";
+    operator_start_ = (command_start_ || after_for) && !in_word_;
     operator_ = std::string(1, c);
     // An operator that nothing can make longer acts at once: the ")" that ends a command
     // substitution must not wait for the character after it.
@@ -476,6 +496,7 @@ void ShellReader::take_param(char c) {
       f.name_seen = true;
       if (c == '!') {
         f.part = ParamPart::unknown;  // bash's indirection
+        reading_.arithmetic_reads_variables = true;
         return;
       }
       if (c == '#' || special_parameter(c) || name_character(c)) return;
@@ -515,6 +536,7 @@ void ShellReader::take_param(char c) {
         frames_.pop_back();
         return;
       }
+      if (name_start(c) || c == '$' || c == '`') reading_.arithmetic_reads_variables = true;
       if (c == '$') pending_ = Pending::dollar;
       return;
     case ParamPart::word:
@@ -544,6 +566,7 @@ void ShellReader::take_arith(char c) {
   const char open = f.bracket ? '[' : '(';
   const char close = f.bracket ? ']' : ')';
   if (f.bracket && frames_.size() == 2) word_raw_ += c;  // a[i]= is still an assignment
+  if (name_start(c) || c == '$' || c == '`') reading_.arithmetic_reads_variables = true;
   if (c == open) {
     ++f.depth;
   } else if (c == close) {
@@ -790,12 +813,15 @@ void ShellReader::finish_word() {
       in_test_ = false;
     } else if (!word_quoted_ && word_.known && arithmetic_test(word_.value)) {
       for (int a : test_previous_answers_) reading_.answers[a].number_only = true;
+      if (test_previous_names_variable_) reading_.arithmetic_reads_variables = true;
       test_number_next_ = true;
     } else {
+      if (test_number_next_) note_number_word();
       test_number_next_ = false;
     }
     test_name_next_ = !word_quoted_ && word_.known && word_.value == "-v";
     test_previous_answers_ = word_answers_;
+    test_previous_names_variable_ = word_names_variable();
   } else if (command_start_) {
     if (assignment(word_raw_)) {
       assigns_ = true;  // and stays at the start of the command
@@ -806,6 +832,7 @@ void ShellReader::finish_word() {
       command_start_ = false;
     }
   } else {
+    if (role_.role == WordRole::number) note_number_word();
     words_.push_back(word_);
   }
   if (command_text_ != nullptr) {

@@ -50,6 +50,9 @@ struct Reading {
   std::vector<int> code_words_with_expansions;
   // A shell reads text from a pipe or here-document that holds an expansion.
   bool expansion_reaches_code = false;
+  // bash evaluates a variable's value where arithmetic, a subscript, an indirection or a test's
+  // number names it, and runs the command substitutions in its subscripts.
+  bool arithmetic_reads_variables = false;
   // The text defines a function or an alias: a name may be a command of its own.
   bool names_commands = false;
   int next_code_word = 0;
@@ -126,6 +129,8 @@ class ShellReader {
   std::unique_ptr<ShellReader> inner(Origin origin, int code_word = -1);
   bool output_becomes_command() const;
   bool output_reaches_code() const;
+  void note_number_word();
+  bool word_names_variable() const;
   void feed_child(char c);
   void end_child();
 
@@ -210,6 +215,7 @@ class ShellReader {
   bool test_number_next_ = false;
   bool test_name_next_ = false;
   std::vector<int> test_previous_answers_;
+  bool test_previous_names_variable_ = false;
   // An answer that began a word where an empty word may leave nothing: may it still, given
   // what follows?
   int standalone_answer_ = -1;

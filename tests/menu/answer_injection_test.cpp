@@ -154,6 +154,15 @@ const Context kContexts[] = {
     {"the file BASH_ENV names", "\\BASH_ENV=%1 bash -c true", nullptr, nullptr, Refuses::non_plain},
     {"BASH_ENV set from a variable", "\\x=%1; export BASH_ENV=\"$x\"; bash -c true", nullptr,
      nullptr, Refuses::non_plain},
+    // bash evaluates a variable's value where arithmetic or an indirection names it.
+    {"arithmetic loop", "\\for ((i=0;i<%1;i++)); do :; done", nullptr, nullptr, Refuses::non_number},
+    {"a variable that arithmetic reads", "\\x=%1; : $((x))", nullptr, nullptr, Refuses::non_plain},
+    {"a variable that a loop's arithmetic reads", "\\x=%1; for ((i=0;i<x;i++)); do :; done",
+     nullptr, nullptr, Refuses::non_plain},
+    {"a variable named by an indirection", "\\x=%1; : \"${!x}\"", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a variable compared as a number", "\\x=%1; [[ $x -eq 1 ]] || :", nullptr, nullptr,
+     Refuses::non_plain},
     {"the name a reference stands for", "\\declare -n r=%1 2>/dev/null; echo \"$r\" >/dev/null",
      nullptr, nullptr, Refuses::non_plain},
 };
