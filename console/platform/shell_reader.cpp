@@ -522,6 +522,8 @@ void ShellReader::take_param(char c) {
         frames_.push_back(subscript);
       } else {
         f.part = ParamPart::unknown;  // bash's own operators: / ^ , @
+        // ${x@P} expands the value as a prompt, its substitutions too.
+        if (c == '@') reading_.arithmetic_reads_variables = true;
       }
       return;
     case ParamPart::number:
@@ -990,6 +992,12 @@ void ShellReader::value_unknown() {
   command_unknown_ = true;
   if (at_bottom()) word_unquoted_expansion_ = true;
   if (!role_known_) resolve_role(kStartsWithExpansion);
+  // A name (read's, printf -v's, a reference's, test -v's) or a number taken from a variable:
+  // bash evaluates its subscript.
+  if (role_.role == WordRole::name || role_.role == WordRole::number ||
+      role_.role == WordRole::uncertain || (in_test_ && (test_name_next_ || test_number_next_))) {
+    reading_.arithmetic_reads_variables = true;
+  }
   if (command_text_ != nullptr) {
     reading_.code_words_with_expansions.push_back(command_text_->code_word_);
     command_text_->put_unknown();

@@ -163,6 +163,11 @@ const Context kContexts[] = {
      Refuses::non_plain},
     {"a variable compared as a number", "\\x=%1; [[ $x -eq 1 ]] || :", nullptr, nullptr,
      Refuses::non_plain},
+    {"a variable naming printf's variable", "\\x=%1; printf -v \"$x\" y 2>/dev/null || :", nullptr,
+     nullptr, Refuses::non_plain},
+    {"a variable whose name is tested", "\\x=%1; [[ -v $x ]] || :", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a variable expanded as a prompt", "\\x=%1; : \"${x@P}\"", nullptr, nullptr, Refuses::non_plain},
     {"the name a reference stands for", "\\declare -n r=%1 2>/dev/null; echo \"$r\" >/dev/null",
      nullptr, nullptr, Refuses::non_plain},
 };
