@@ -62,7 +62,7 @@ type_message() {
 mount_disk() {
   mkdir "$work/disk"
   mount -t tmpfs -o size=256k tmpfs "$work/disk" 2>/dev/null || { echo "no tmpfs may be mounted here: skipped"; exit 77; }
-  trap 'tm kill-server 2>/dev/null; umount -l "$work/disk"; cleanup' EXIT
+  trap 'stop_server; umount -l "$work/disk"; cleanup' EXIT
   cp -r "$examples"/. "$work/disk"/
   printf 'The old message\r\nbyte for byte\r\n' > "$work/old.bmf"
   cp "$work/old.bmf" "$work/disk/kestro.bmf"

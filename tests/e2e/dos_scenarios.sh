@@ -32,12 +32,12 @@ case $scenario in
     expect_clean_exit 0
     { printf '%s' "$colours"; page "Kiosk page" kiosk Menus/Kiosk.mnu; printf '!\n'; } > "$work/Menus/Kiosk.mnu"
     { printf '%s' "$colours"; page "Lower page" lower lower.mnu; printf '!\n'; } > "$work/lower.mnu"
-    rm -f "$work/exit.code"; tm kill-server
+    rm -f "$work/exit.code"; stop_server
     start_session "env LANG=C.UTF-8 kestro2 Menus/Kiosk.mnu"
     expect_text "Kiosk page"
     keys Escape
     expect_clean_exit 0
-    rm -f "$work/exit.code"; tm kill-server
+    rm -f "$work/exit.code"; stop_server
     start_session "env LANG=C.UTF-8 kestro LOWER.MNU"
     expect_text "Lower page"
     keys Escape
@@ -98,7 +98,7 @@ case $scenario in
       expect_text "Schedule page"
       [ "$(date +%s)" -lt "$due" ] && break
       [ "$attempt" = 3 ] && fail "the menu never came up before its scheduled second"
-      tm kill-server
+      stop_server
       rm -f "$work/runs.txt"
     done
     wait_for "the scheduled choice did not run" has_lines runs.txt 1

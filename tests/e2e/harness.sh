@@ -7,7 +7,22 @@ command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; 
 work=$(mktemp -d)
 # The server's socket lives in $work, so that removing $work leaves nothing of it behind.
 tm() { tmux -S "$work/tmux.socket" "$@"; }
-cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
+# Ends the server and waits until it has gone: a session started while it is still going
+# would go with it.
+stop_server() {
+  local pid
+  pid=$(tm display-message -p '#{pid}' 2>/dev/null)
+  tm kill-server 2>/dev/null
+  [ -n "$pid" ] || return 0
+  local state
+  for _ in $(seq 200); do
+    # Gone, or a zombie that nobody has reaped yet.
+    state=$(ps -o stat= -p "$pid" 2>/dev/null) || return 0
+    case $state in Z*|'') return 0 ;; esac
+    sleep 0.05
+  done
+}
+cleanup() { stop_server; rm -rf "$work"; }
 trap cleanup EXIT
 # Without a settings file the blackout screen comes one second after each key and takes the keys
 # meant for the menu: 99 idle minutes keep it away, unless a scenario brings settings of its own.

@@ -144,7 +144,7 @@ the menu does not come back" ""
       fail "hash.txt does not hold a hash of the password: $(cat "$work/hash.txt")"
     # The menu takes the hash for the password typed at its own prompt.
     menu_with_password "$(cat "$work/hash.txt")"
-    tm kill-server
+    stop_server
     rm -f "$work/exit.code"
     start_session "env LANG=C.UTF-8 kestro hashed.mnu"
     expect_text "Hashed page"
@@ -167,7 +167,7 @@ the menu does not come back" ""
     [ -s "$work/hash.txt" ] && fail "a hash was printed: $(cat "$work/hash.txt")"
     # Ctrl-C while the password is typed ends the program with the echo back on. The pane's own
     # shell catches it, to write down the exit code and the modes afterwards.
-    tm kill-server
+    stop_server
     rm -f "$work/exit.code"
     start_session "true; trap : INT; $sanitizer_logs kestro --hash-password > hash.txt"
     expect_text "Password:"

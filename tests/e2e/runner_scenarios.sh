@@ -81,7 +81,7 @@ case $scenario in
       expect_text "Schedule page"
       [ "$(date +%s)" -lt "$due" ] && break
       [ "$attempt" = 3 ] && fail "the menu never came up before its scheduled second"
-      tm kill-server
+      stop_server
       rm -f "$work"/exit.code "$work"/scheduled.txt
     done
     expect_file scheduled.txt started
