@@ -62,7 +62,7 @@ bool BatchText::render(std::string& out) const {
   // What an expansion puts into a command text may come from any answer that does not stand in
   // that text itself.
   for (AnswerReading& r : reading.answers) {
-    if (reading.expansion_reaches_code) r.plain_only = true;
+    if (reading.expansion_reaches_code || reading.defines_aliases) r.plain_only = true;
     // Held in a variable, an answer may reach that evaluation: only text without a subscript
     // or an expansion is sure to stay data there.
     if (reading.arithmetic_reads_variables && !r.number_only) r.plain_only = true;

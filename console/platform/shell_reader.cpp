@@ -876,7 +876,9 @@ void ShellReader::end_command(const std::string& separator) {
   assigns_ = false;
   if (!separator.empty() && separator != "\n") structure_ = true;
   if (!heredocs_.empty() || in_body_) structure_ = true;
-  if (!words_.empty() && words_[0].known && words_[0].value == "alias") reading_.names_commands = true;
+  for (const CommandWord& word : words_) {
+    if (word.known && word.value == "alias") reading_.names_commands = reading_.defines_aliases = true;
+  }
   const CommandReading whole = words_.empty() ? CommandReading{} : read_whole_command(words_);
   if (!words_.empty() && whole.code_from_input) {
     // Text on its way into the shell's input is code: an answer in it must be plain.

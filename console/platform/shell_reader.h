@@ -55,6 +55,8 @@ struct Reading {
   bool arithmetic_reads_variables = false;
   // The text defines a function or an alias: a name may be a command of its own.
   bool names_commands = false;
+  // An alias is defined: any command name after it may stand for eval.
+  bool defines_aliases = false;
   int next_code_word = 0;
 };
 

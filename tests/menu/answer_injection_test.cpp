@@ -150,6 +150,8 @@ const Context kContexts[] = {
      Refuses::non_plain},
     {"output into a process substitution", "\\echo %1 > >(sh)", nullptr, nullptr, Refuses::non_plain},
     {"process substitution read as data", "\\cat <(printf '[%s]' %1)", nullptr, nullptr},
+    {"a command an alias stands for", "\\alias e=eval\n\\e printf \"'[%s]'\" %1", nullptr, nullptr,
+     Refuses::non_plain},
     // Variables whose values the shells run.
     {"the file BASH_ENV names", "\\BASH_ENV=%1 bash -c true", nullptr, nullptr, Refuses::non_plain},
     {"BASH_ENV set from a variable", "\\x=%1; export BASH_ENV=\"$x\"; bash -c true", nullptr,
