@@ -28,7 +28,6 @@ bool redirection(const std::string& op) {
          op == ">&" || op == "&>" || op == "&>>";
 }
 
-// NAME= at the start of a word.
 // The shells run what these hold: bash -c sources the file BASH_ENV names after expanding it,
 // sh -i the one ENV names, and interactive shells expand their prompts.
 bool sets_code_variable(const std::string& raw) {
@@ -40,6 +39,7 @@ bool sets_code_variable(const std::string& raw) {
   return false;
 }
 
+// NAME= at the start of a word.
 bool assignment(const std::string& raw) {
   if (raw.empty() || !name_start(raw[0])) return false;
   size_t i = 1;
