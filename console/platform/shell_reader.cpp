@@ -879,7 +879,13 @@ void ShellReader::end_command(const std::string& separator) {
   for (const CommandWord& word : words_) {
     if (word.known && word.value == "alias") reading_.names_commands = reading_.defines_aliases = true;
   }
-  const CommandReading whole = words_.empty() ? CommandReading{} : read_whole_command(words_);
+  CommandReading whole = words_.empty() ? CommandReading{} : read_whole_command(words_);
+  // exec with redirections alone keeps them for the rest of the batch, for any shell to read.
+  if (words_.size() == 1 && words_[0].known && words_[0].value == "exec") {
+    whole.code_from_input = true;
+    // exec > >(sh): whatever the batch writes from here on goes to that process.
+    if (output_to_process_) reading_.expansion_reaches_code = true;
+  }
   if (!words_.empty() && whole.code_from_input) {
     // Text on its way into the shell's input is code: an answer in it must be plain.
     for (int a : pipeline_answers_) reading_.answers[a].plain_only = true;
