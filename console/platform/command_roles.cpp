@@ -82,6 +82,12 @@ class Reader {
   int depth_ = 0;  // commands being read inside one another
 };
 
+// A file name that stands for a descriptor of the process: reading it reads the input, or what
+// a redirection of the command gives (3<<<...).
+bool descriptor(std::string_view path) {
+  return path == "/dev/stdin" || path.rfind("/dev/fd/", 0) == 0 || path.rfind("/proc/self/fd/", 0) == 0;
+}
+
 CommandReading with_role(WordRole role, bool runs_code = true) {
   CommandReading r;
   r.role = role;
@@ -162,8 +168,9 @@ CommandReading Reader::shell(size_t i, size_t limit) {
   if (target_ != kNoWord && target_ >= j && target_ < limit) {
     r.role = target_ == j && c_flag ? WordRole::code : WordRole::data;
   }
-  // With -c the command text may itself run a shell on the input (sh -c sh).
-  r.code_from_input = c_flag || s_flag || j >= words_.size();
+  // With -c the command text may itself run a shell on the input (sh -c sh); a script that is
+  // a descriptor (sh /dev/stdin) is the input.
+  r.code_from_input = c_flag || s_flag || j >= words_.size() || (known(j) && descriptor(value(j)));
   return r;
 }
 
@@ -180,7 +187,7 @@ CommandReading Reader::foreign_shell(size_t i, size_t limit) {
       if (v[1] != '-' && v.find_first_of("cs") != std::string_view::npos) break;
       continue;
     }
-    r.code_from_input = false;
+    r.code_from_input = descriptor(v);
     break;
   }
   return r;
@@ -541,8 +548,7 @@ CommandReading Reader::command_named(std::string_view name, size_t i, size_t lim
   }
   if (one_of(name, {"source", "."})) {
     CommandReading r = with_role(WordRole::data);
-    r.code_from_input = i + 1 < words_.size() && known(i + 1) &&
-                        one_of(value(i + 1), {"/dev/stdin", "/proc/self/fd/0", "/dev/fd/0"});
+    r.code_from_input = i + 1 < words_.size() && known(i + 1) && descriptor(value(i + 1));
     return r;
   }
   if (name == "let") return with_role(target_ != kNoWord && target_ > i ? WordRole::number : WordRole::data, false);
