@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 namespace kestro::platform {
@@ -10,6 +11,8 @@ namespace {
 
 constexpr size_t kNoWord = static_cast<size_t>(-1);
 constexpr int kDeepestWrapper = 16;
+// How far after a program not known here a command it may run is looked for.
+constexpr size_t kFurthestCommandWord = 32;
 
 bool one_of(std::string_view v, std::initializer_list<const char*> names) {
   for (const char* n : names) {
@@ -41,6 +44,9 @@ class Reader {
   CommandReading command_through_vanishing_words(size_t i, size_t limit);
   CommandReading named_command(size_t i, size_t limit);
   CommandReading command_named(std::string_view name, size_t i, size_t limit);
+  // The reading of a command this file knows by name, or nothing.
+  std::optional<CommandReading> special_command(std::string_view name, size_t i, size_t limit);
+  CommandReading unknown_program(size_t i, size_t limit);
   bool is_target(size_t j) const { return j == target_; }
   bool known(size_t j) const { return j < words_.size() && words_[j].known; }
   std::string_view value(size_t j) const { return words_[j].value; }
@@ -526,6 +532,32 @@ CommandReading Reader::named_command(size_t i, size_t limit) {
 }
 
 CommandReading Reader::command_named(std::string_view name, size_t i, size_t limit) {
+  if (std::optional<CommandReading> r = special_command(name, i, limit)) return *r;
+  return unknown_program(i, limit);
+}
+
+// A program not known here may run the rest of its words as a command (unshare, strace,
+// fakeroot): from the first later word that names a command known here, both readings hold.
+CommandReading Reader::unknown_program(size_t i, size_t limit) {
+  CommandReading r = with_role(WordRole::data, false);
+  if (depth_ >= kDeepestWrapper) return r;
+  // A program's own options before the command it runs are few; looking further would make
+  // the reading of a long line slow.
+  for (size_t k = i + 1; k < words_.size() && k < end_of(limit) && k <= i + kFurthestCommandWord; ++k) {
+    if (is_target(k) || !known(k)) continue;
+    ++depth_;
+    const std::optional<CommandReading> rest = special_command(base_name(value(k)), k, limit);
+    --depth_;
+    if (!rest) continue;
+    if (rest->role != r.role) r.role = WordRole::uncertain;
+    r.runs_code |= rest->runs_code;
+    r.code_from_input |= rest->code_from_input;
+    break;
+  }
+  return r;
+}
+
+std::optional<CommandReading> Reader::special_command(std::string_view name, size_t i, size_t limit) {
   if (one_of(name, {"sh", "bash", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "zsh",
                     "yash", "posh", "rbash", "oksh", "loksh"})) {
     return shell(i, limit);
@@ -591,7 +623,7 @@ CommandReading Reader::command_named(std::string_view name, size_t i, size_t lim
     }
     return command(j, limit);
   }
-  return with_role(WordRole::data, false);
+  return std::nullopt;
 }
 
 }  // namespace

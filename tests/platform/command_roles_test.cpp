@@ -69,6 +69,10 @@ const RoleCase kRoles[] = {
     {"let", 'x', WordRole::number},
     {"declare -i", 'x', WordRole::number},
     {"declare -n", 'x', WordRole::uncertain},  // the value is a name, its subscript code
+    // A program not known here may run the rest: both readings must hold.
+    {"unshare sh -c", 'e', WordRole::uncertain},
+    {"strace -f sh -c cmd", 'x', WordRole::data},
+    {"mywrap x", 'y', WordRole::data},
     {"read -r", 'x', WordRole::name},
     {"read -p", 'x', WordRole::data},
     {"printf -v", 'x', WordRole::name},
