@@ -395,6 +395,34 @@ void ShellReader::take_code(char c) {
       return;
     }
   }
+  if (in_array_) {
+    // The elements of name=(...), words of data up to ")", on as many lines as they take; an
+    // element's [subscript] is arithmetic.
+    if (c == ')') {
+      finish_word();
+      in_array_ = false;
+      return;
+    }
+    if (c == '\n' || blank(c)) {
+      finish_word();
+      return;
+    }
+    if (c == '[' && !in_word_) {
+      begin_word();
+      word_raw_ += c;
+      FrameState subscript{Frame::arith, 1};
+      subscript.bracket = true;
+      frames_.push_back(subscript);
+      return;
+    }
+  }
+  // name=( begins bash's array assignment, not a subshell.
+  if (c == '(' && in_word_ && !word_quoted_ && at_bottom() && !word_raw_.empty() &&
+      word_raw_.back() == '=' && assignment(word_raw_)) {
+    finish_word();
+    in_array_ = true;
+    return;
+  }
   if (c == '\n') {
     newline();
     return;
@@ -779,7 +807,9 @@ void ShellReader::finish_word() {
   word_.may_vanish = word_unquoted_expansion_ && !word_quoted_ && word_.value.empty() &&
                      word_answers_.empty();
   const bool unquoted_keyword = !word_quoted_ && word_.known && keyword(word_.value);
-  if (delimiter_next_) {
+  if (in_array_) {
+    // An element of an array assignment: data, no word of the command.
+  } else if (delimiter_next_) {
     delimiter_next_ = false;
     Heredoc document;
     document.delimiter = word_.value;
@@ -942,7 +972,7 @@ void ShellReader::resolve_role(char first) {
   role_known_ = true;
   role_ = CommandReading{};
   const bool in_case = !cases_.empty() && cases_.back() != CaseStep::body;
-  if (delimiter_next_ || redirect_next_ || command_start_ || in_case || in_test_) return;
+  if (delimiter_next_ || redirect_next_ || command_start_ || in_case || in_test_ || in_array_) return;
   role_ = read_next_word(words_, first);
   if (role_.role == WordRole::code) {
     command_text_ = inner(Origin::command_text, reading_.next_code_word++);

@@ -214,6 +214,7 @@ class ShellReader {
   int parens_ = 0;
   std::vector<CaseStep> cases_;
   bool in_test_ = false;
+  bool in_array_ = false;  // the elements of name=(...)
   bool test_number_next_ = false;
   bool test_name_next_ = false;
   std::vector<int> test_previous_answers_;

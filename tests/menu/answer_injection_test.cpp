@@ -158,6 +158,9 @@ const Context kContexts[] = {
     {"output kept going into a process substitution", "\\exec > >(sh)\n\\echo %1", nullptr, nullptr,
      Refuses::non_plain},
     {"process substitution read as data", "\\cat <(printf '[%s]' %1)", nullptr, nullptr},
+    // bash's arrays, which sh does not have.
+    {"subscript in an array assignment", "\\a=([%1]=x)", nullptr, nullptr, Refuses::non_number},
+    {"element of an array assignment", "\\a=(%1 x)", nullptr, nullptr},
     {"a shell run by a command not known here", "\\w() { \"$@\"; }; w sh -c 'printf \"[%s]\" %1'", "[",
      "]", Refuses::non_plain},
     {"a command an alias stands for", "\\alias e=eval\n\\e printf \"'[%s]'\" %1", nullptr, nullptr,
