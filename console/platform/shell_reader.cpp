@@ -820,6 +820,9 @@ void ShellReader::finish_word() {
     document.known = word_.known && word_raw_.find_first_of("$`") == std::string::npos;
     for (int a : word_answers_) reading_.answers[a].refused = true;
     heredocs_.push_back(document);
+    // Nor do they agree where such a word ends (dash may end it at a backquote): what follows
+    // cannot be placed.
+    if (!document.known) lose();
   } else if (redirect_next_) {
     redirect_next_ = duplicate_next_ = false;
     if (herestring_next_) {
