@@ -88,10 +88,12 @@ bool read_password_line(const char* prompt, std::string& line) {
   termios quiet = saved_modes;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   quiet.c_lflag |= ECHONL;  // the line end still moves to the next line
-  ssize_t ignored = write(STDERR_FILENO, prompt, std::strlen(prompt));
-  (void)ignored;
+  // Echo goes off before the prompt shows: a password typed as soon as the prompt is there
+  // must not be shown.
   modes_changed = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  ssize_t ignored = write(STDERR_FILENO, prompt, std::strlen(prompt));
+  (void)ignored;
 
   const bool read = read_line(line);
   if (!read) ignored = write(STDERR_FILENO, "\n", 1);

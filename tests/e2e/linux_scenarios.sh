@@ -160,6 +160,8 @@ the menu does not come back" ""
     keys -l one
     keys Enter
     expect_text "Password again:"
+    # Typed as soon as the prompt showed, the password was not echoed.
+    capture | grep -qF one && fail "the password was shown"
     keys -l two
     keys Enter
     expect_clean_exit 1
