@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -70,10 +72,21 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   char* const env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(home.c_str()),
                        const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
   pid_t child = 0;
-  const int failed = posix_spawn(&child, shell, &actions, &attributes, argv, env);
+  // A machine busy with other workers may lack a process or memory for a moment: that is no
+  // finding, and the shell is started again.
+  int failed = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    failed = posix_spawn(&child, shell, &actions, &attributes, argv, env);
+    if (failed != EAGAIN && failed != ENOMEM) break;
+    const timespec wait{0, 50'000'000};
+    nanosleep(&wait, nullptr);
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (failed != 0) std::abort();
+  if (failed != 0) {
+    std::fprintf(stderr, "%s could not be started: %s\n", shell, std::strerror(failed));
+    std::abort();
+  }
   // A deadline on the clock: on a busy machine each short pause lasts far longer than asked.
   const auto now_ms = [] {
     timespec t{};
