@@ -155,7 +155,22 @@ void ShellReader::put(char c) {
   // Without an answer in front of them these would start a comment or a home directory.
   check_standalone(c != '#' && c != '~');
   if (in_body_) {
-    if (c == '\n' && !body_answer_) {
+    // A backslash that ends a line of an unquoted document joins the next line to it, which
+    // the shells then do not read as the delimiter (nor agree on when the two together are).
+    bool continues = false;
+    if (c == '\n') {
+      const Heredoc& document = heredocs_.front();
+      continues = !document.quoted && pending_ == Pending::backslash;
+      if (body_joined_) {
+        std::string line = body_line_;
+        if (document.strip_tabs) line.erase(0, line.find_first_not_of('\t'));
+        if (line == document.delimiter || body_joined_text_ + body_line_ == document.delimiter) {
+          lose();
+          return;
+        }
+      }
+    }
+    if (c == '\n' && !body_answer_ && !body_joined_) {
       const Heredoc& document = heredocs_.front();
       std::string line = body_line_;
       if (document.strip_tabs) line.erase(0, line.find_first_not_of('\t'));
@@ -177,6 +192,10 @@ void ShellReader::put(char c) {
       body_line_ += c;
       if (line_.parts.empty() || line_.parts.back().answer >= 0) line_.parts.push_back(LinePart{});
       line_.parts.back().text += c;
+    }
+    if (c == '\n') {
+      body_joined_text_ = continues ? body_line_.substr(0, body_line_.size() - 1) : std::string();
+      body_joined_ = continues;
     }
     take(c);
     if (c == '\n' && in_body_) end_body_line();
@@ -1189,6 +1208,8 @@ bool ShellReader::in_number() const {
 
 void ShellReader::begin_bodies() {
   in_body_ = true;
+  body_joined_ = false;
+  body_joined_text_.clear();
   body_line_.clear();
   body_answer_ = false;
   line_ = HeredocLine{};

@@ -229,6 +229,8 @@ class ShellReader {
   size_t pipeline_heredocs_ = 0;  // the first of heredocs_ that the current pipeline announced
   bool in_body_ = false;
   bool body_answer_ = false;
+  bool body_joined_ = false;      // the line being read continues the one before it
+  std::string body_joined_text_;  // that line, without its backslash
   std::string body_line_;
   HeredocLine line_;
 

@@ -110,6 +110,8 @@ const Context kContexts[] = {
     {"malformed backquotes", "\\`)\"`'$printf '<%s>\\n' printf '<%s>\\n'  %1'<<", nullptr, nullptr,
      Refuses::non_plain},
     {"here-document delimiter in backquotes", "\\<<`;%]%2", nullptr, nullptr, Refuses::everything},
+    {"line after a here-document whose delimiter a backslash joins to the line before",
+     "\\cat <<EOF >/dev/null\n\\x\\\n\\EOF\n\\printf '[%s]' %1", nullptr, nullptr, Refuses::non_plain},
     {"command after a delimiter with backquotes", "\\<<'EOF'` ]]`eval %1`", nullptr, nullptr,
      Refuses::non_plain},
     {"here-string with a tab", "\\  <<<\t-`%1%1", nullptr, nullptr, Refuses::non_plain},
