@@ -181,6 +181,8 @@ void ShellReader::put(char c) {
         }
         frames_.pop_back();
         heredocs_.erase(heredocs_.begin());
+        // The documents the current pipeline announced keep their place in the list.
+        if (pipeline_heredocs_ > 0) --pipeline_heredocs_;
         body_line_.clear();
         line_ = HeredocLine{};
         in_body_ = false;
@@ -795,8 +797,22 @@ void ShellReader::apply_operator(const std::string& op) {
 
 void ShellReader::newline() {
   finish_word();
-  end_command("\n");
-  if (!heredocs_.empty() && !in_body_) begin_bodies();
+  // After |, && or || the command goes on past the line end.
+  const bool goes_on = awaits_command();
+  if (!goes_on) end_command("\n");
+  if (!heredocs_.empty() && !in_body_) {
+    // The documents come before the command that reads them: a shell, perhaps.
+    if (goes_on && (last_separator_ == "|" || last_separator_ == "|&")) {
+      for (size_t i = pipeline_heredocs_; i < heredocs_.size(); ++i) heredocs_[i].to_shell = true;
+    }
+    begin_bodies();
+  }
+}
+
+bool ShellReader::awaits_command() const {
+  return words_.empty() && !assigns_ &&
+         (last_separator_ == "|" || last_separator_ == "|&" || last_separator_ == "&&" ||
+          last_separator_ == "||");
 }
 
 void ShellReader::begin_word() {
@@ -969,6 +985,7 @@ void ShellReader::end_command(const std::string& separator) {
     pipeline_unknown_ = false;
     pipeline_heredocs_ = heredocs_.size();
   }
+  last_separator_ = separator;
   command_answers_.clear();
   herestring_answers_.clear();
   herestring_unknown_ = false;
@@ -1193,7 +1210,7 @@ TextPlace ShellReader::place_here(int answer, bool& pass_on) {
 bool ShellReader::between_commands() const {
   return !lost_ && at_bottom() && !in_body_ && !comment_ && pending_ == Pending::none &&
          operator_.empty() && !in_word_ && child_ == nullptr && command_start_ && heredocs_.empty() &&
-         !line_continued_ && !redirect_next_ && !delimiter_next_;
+         !line_continued_ && !redirect_next_ && !delimiter_next_ && !awaits_command();
 }
 
 bool ShellReader::in_number() const {

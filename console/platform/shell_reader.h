@@ -131,6 +131,8 @@ class ShellReader {
   std::unique_ptr<ShellReader> inner(Origin origin, int code_word = -1);
   bool output_becomes_command() const;
   bool output_reaches_code() const;
+  // The last command ended with |, && or || and the next has not begun.
+  bool awaits_command() const;
   void note_number_word();
   bool word_names_variable() const;
   void feed_child(char c);
@@ -215,6 +217,7 @@ class ShellReader {
   std::vector<CaseStep> cases_;
   bool in_test_ = false;
   bool in_array_ = false;  // the elements of name=(...)
+  std::string last_separator_;  // what ended the last command
   bool test_number_next_ = false;
   bool test_name_next_ = false;
   std::vector<int> test_previous_answers_;
