@@ -342,8 +342,11 @@ TEST(TerminalLifeCycle, SmallWindowShowsAMessageUntilItIsLargeEnough) {
   run.resize(20, 60);
   ASSERT_TRUE(run.wait_for_text(10, "Please enlarge the window to 80 x 25"));
   EXPECT_EQ(run.term().row_text(0), "");
-  // Keys typed meanwhile would act on a screen nobody sees: they are dropped.
+  // Keys typed meanwhile would act on a screen nobody sees: they are dropped, with the bell,
+  // which comes before the window is made large again.
+  const size_t before_keys = run.output().size();
   run.send("ab");
+  ASSERT_TRUE(run.wait_for_output("\a", before_keys));
   run.resize(25, 80);
   ASSERT_TRUE(run.wait_for_text(0, "READY"));
   EXPECT_EQ(run.term().row_text(2), "\u2554\u2550\u2550\u2557 \u00e9t\u00e9");
