@@ -724,6 +724,8 @@ void ShellReader::finish_operator() {
 void ShellReader::apply_operator(const std::string& op) {
   const bool patterns = !cases_.empty() && cases_.back() == CaseStep::patterns;
   if (in_test_ && (op == "(" || op == ")" || op == "&&" || op == "||" || op == "<" || op == ">")) {
+    // sh has no [[: there the operator ends the command [[ and what follows is read apart.
+    if (op != "<" && op != ">") lose();
     return;
   }
   if (op == "<(" || op == ">(") {
