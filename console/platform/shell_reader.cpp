@@ -956,20 +956,17 @@ void ShellReader::end_command(const std::string& separator) {
     // exec > >(sh): whatever the batch writes from here on goes to that process.
     if (output_to_process_) reading_.expansion_reaches_code = true;
   }
-  if (!words_.empty() && whole.code_from_input) {
-    // Text on its way into the shell's input is code: an answer in it must be plain.
+  // Text on its way into a shell's input is code: an answer in it must be plain. What a command
+  // writes into >(...) may go there too, as through a pipe, its own answers with it.
+  if ((!words_.empty() && whole.code_from_input) || output_to_process_) {
     for (int a : pipeline_answers_) reading_.answers[a].plain_only = true;
     for (int a : herestring_answers_) reading_.answers[a].plain_only = true;
     if (pipeline_unknown_ || herestring_unknown_) reading_.expansion_reaches_code = true;
     for (size_t i = pipeline_heredocs_; i < heredocs_.size(); ++i) heredocs_[i].to_shell = true;
   }
-  // What a command writes into >(...) may go into a shell's input, as through a pipe.
   if (output_to_process_) {
-    for (const std::vector<int>* list : {&pipeline_answers_, &command_answers_, &herestring_answers_}) {
-      for (int a : *list) reading_.answers[a].plain_only = true;
-    }
-    if (pipeline_unknown_ || command_unknown_ || herestring_unknown_) reading_.expansion_reaches_code = true;
-    for (size_t i = pipeline_heredocs_; i < heredocs_.size(); ++i) heredocs_[i].to_shell = true;
+    for (int a : command_answers_) reading_.answers[a].plain_only = true;
+    if (command_unknown_) reading_.expansion_reaches_code = true;
   }
   // What <(...) prints, a command that runs code may read as a script (bash <(...), . <(...)).
   if (!words_.empty() && (whole.runs_code || whole.code_from_input)) {
