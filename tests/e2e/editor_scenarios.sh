@@ -73,6 +73,8 @@ case $scenario in
   delete_kestro|delete_kestro2)
     start
     keys Down
+    # A key that comes while the bar moves is dropped with the type-ahead: Alt-D waits for it.
+    expect_text "The second of two on this page"
     keys M-d
     expect_text "DELETE a Menu Option"
     expect_text "Second choice"
@@ -82,7 +84,8 @@ case $scenario in
     keys M-d
     expect_text "DELETE a Menu Option"
     keys y
-    expect_menu "$(without ':Second choice' '\echo second')" "the choice was not deleted"
+    expect_menu "$(without ':Second choice' '?The second of two on this page' '\echo second')" \
+      "the choice was not deleted"
     expect_no_text "Second choice"
     if [ "$program" = kestro ]; then
       [ "$(cat "$work/editors.mn")" = "$before" ] || fail "kestro's backup is not the old file"
@@ -177,11 +180,13 @@ case $scenario in
     for _ in $(seq 100); do tm capture-pane -p -t other | grep -qF "Editors page one" && break; sleep 0.1; done
     keys M-d
     tm send-keys -t other Down
+    for _ in $(seq 100); do tm capture-pane -p -t other | grep -qF "The second of two" && break; sleep 0.1; done
     tm send-keys -t other M-d
     for _ in $(seq 100); do tm capture-pane -p -t other | grep -qF "DELETE a Menu Option" && break; sleep 0.1; done
     expect_text "DELETE a Menu Option"
     tm send-keys -t e2e y \; send-keys -t other y
-    expect_menu "$(without ':First choice' '\echo first' ':Second choice' '\echo second')" \
+    expect_menu "$(without ':First choice' '\echo first' \
+                   ':Second choice' '?The second of two on this page' '\echo second')" \
       "the two deletions are not both in the file"
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
