@@ -131,8 +131,10 @@ class PtySession {
     return b;
   }
 
-  // Reads whatever arrives for a while, so the program never blocks on a full terminal.
-  void drain_for(int seconds) {
+  // Reads whatever arrives for a while, so the program never blocks on a full terminal; the
+  // number of bytes that came.
+  size_t drain_for(int seconds) {
+    size_t bytes = 0;
     const auto until = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < until) {
       pollfd p{master_, POLLIN, 0};
@@ -140,9 +142,11 @@ class PtySession {
         char chunk[4096];
         const ssize_t n = read(master_, chunk, sizeof chunk);
         if (n <= 0) break;
+        bytes += static_cast<size_t>(n);
         answer(std::string_view(chunk, static_cast<size_t>(n)));
       }
     }
+    return bytes;
   }
 
   void send(const std::string& bytes) {
@@ -160,6 +164,13 @@ class PtySession {
       if (i == 15) stime = std::stol(field);
     }
     return utime + stime;
+  }
+
+  // Time on the processor so far in nanoseconds, as the scheduler counts it: finer than ticks.
+  long long run_ns() const {
+    long long ns = -1;
+    std::sscanf(proc_file("schedstat").c_str(), "%lld", &ns);
+    return ns;
   }
 
   long context_switches() const { return status_total("ctxt_switches:"); }

@@ -3,113 +3,19 @@
 // and finer from the scheduler's count), how often it wakes and how many bytes it sends the
 // terminal. Both wait in the terminal back-end between seconds, so both should read 0 ticks.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "terminal_bench.h"
 
 namespace {
 
+using kestro::bench::Burst;
+using kestro::bench::PtySession;
+
 constexpr int kSeconds = 60;
-
-// A program on the demo menu in a terminal of 80 x 25 that the benchmark reads, answering the
-// one question the program asks of a terminal.
-class Terminal {
- public:
-  Terminal(const std::string& program, const std::string& dir) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    child_ = forkpty(&fd_, nullptr, nullptr, &size);
-    if (child_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      execl(program.c_str(), program.c_str(), "demo.mnu", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Terminal() {
-    kill(child_, SIGTERM);
-    waitpid(child_, nullptr, 0);
-    close(fd_);
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  // Reads for the given time; the bytes that came, kept until the next read.
-  size_t read_for(std::chrono::milliseconds span) {
-    last_.clear();
-    size_t bytes = 0;
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char chunk[8192];
-      const ssize_t n = read(fd_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      bytes += static_cast<size_t>(n);
-      if (last_.size() < (1 << 20)) last_.append(chunk, static_cast<size_t>(n));
-      if (std::string(chunk, static_cast<size_t>(n)).find("\x1b[c") != std::string::npos) {
-        send("\x1b[?62;22c");
-      }
-    }
-    return bytes;
-  }
-  bool last_read_shows(const std::string& text) const {
-    return last_.find(text) != std::string::npos;
-  }
-  void send(const std::string& bytes) {
-    if (write(fd_, bytes.data(), bytes.size()) < 0) std::perror("write");
-  }
-
-  // User and system time of the program so far, in clock ticks: fields 14 and 15 of its stat.
-  long ticks() const {
-    const std::string stat = proc_file("stat");
-    unsigned long user = 0, system = 0;
-    const size_t after_name = stat.rfind(')');
-    if (after_name == std::string::npos ||
-        std::sscanf(stat.c_str() + after_name + 2,
-                    "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) {
-      return -1;
-    }
-    return static_cast<long>(user + system);
-  }
-  // Time on the processor so far in nanoseconds, as the scheduler counts it: finer than ticks.
-  long long run_ns() const {
-    long long ns = -1;
-    std::sscanf(proc_file("schedstat").c_str(), "%lld", &ns);
-    return ns;
-  }
-  // Voluntary and involuntary context switches so far: how often it has woken.
-  long switches() const {
-    const std::string status = proc_file("status");
-    long total = 0;
-    for (size_t at = status.find("ctxt_switches:"); at != std::string::npos;
-         at = status.find("ctxt_switches:", at + 1)) {
-      total += std::stol(status.substr(at + 14));
-    }
-    return total;
-  }
-
- private:
-  std::string proc_file(const char* name) const {
-    std::ifstream in("/proc/" + std::to_string(child_) + "/" + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  pid_t child_ = -1;
-  int fd_ = -1;
-  std::string last_;
-};
 
 std::string program_path(const char* name) { return std::string(KESTRO_BUILD_DIR) + "/" + name; }
 
@@ -126,29 +32,32 @@ std::string demo_directory(const char* name) {
 
 void idle_minute(benchmark::State& state, const char* program, bool blackout) {
   const std::string path = program_path(program);
-  if (access(path.c_str(), X_OK) != 0) {
+  if (!kestro::bench::executable(path)) {
     state.SkipWithError("the program is not built");
     return;
   }
   const std::string dir = demo_directory(blackout ? "kestro_bench_blackout" : "kestro_bench_idle");
   for (auto _ : state) {
-    Terminal t(path, dir);
-    t.read_for(std::chrono::milliseconds(1500));
+    PtySession t({path, "demo.mnu"}, dir);
+    t.read_burst(10'000);
+    t.drain_for(1);
     if (blackout) {
       t.send("\x05");  // Ctrl-E
-      t.read_for(std::chrono::milliseconds(1500));
-      if (!t.last_read_shows("Press almost any key")) {
+      const Burst shown = t.read_burst(5'000);
+      if (shown.text.find("Press almost any key") == std::string::npos) {
         state.SkipWithError("the blackout screen did not come up");
         return;
       }
+      t.drain_for(1);
     }
-    const long ticks = t.ticks(), switches = t.switches();
+    const long ticks = t.cpu_ticks(), switches = t.context_switches();
     const long long ns = t.run_ns();
-    const size_t bytes = t.read_for(std::chrono::seconds(kSeconds));
+    const size_t bytes = t.drain_for(kSeconds);
     state.SetIterationTime(kSeconds);
-    state.counters["cpu_ticks_60s"] = static_cast<double>(t.ticks() - ticks);
+    state.counters["cpu_ticks_60s"] = static_cast<double>(t.cpu_ticks() - ticks);
     state.counters["cpu_us_per_s"] = static_cast<double>(t.run_ns() - ns) / 1000.0 / kSeconds;
-    state.counters["wakeups_per_s"] = static_cast<double>(t.switches() - switches) / kSeconds;
+    state.counters["wakeups_per_s"] =
+        static_cast<double>(t.context_switches() - switches) / kSeconds;
     state.counters["terminal_bytes_per_s"] = static_cast<double>(bytes) / kSeconds;
   }
 }
