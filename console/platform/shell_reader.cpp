@@ -853,8 +853,10 @@ void ShellReader::finish_word() {
     document.quoted = word_quoted_;
     document.strip_tabs = strip_next_;
     // A delimiter with an expansion in it is not expanded, and shells differ on how they
-    // read it.
-    document.known = word_.known && word_raw_.find_first_of("$`") == std::string::npos;
+    // read it; one with a line end in it bash never meets, while dash meets it in a run of
+    // lines.
+    document.known = word_.known && word_raw_.find_first_of("$`") == std::string::npos &&
+                     word_.value.find('\n') == std::string::npos;
     for (int a : word_answers_) reading_.answers[a].refused = true;
     heredocs_.push_back(document);
     // Nor do they agree where such a word ends (dash may end it at a backquote): what follows

@@ -167,6 +167,8 @@ const Context kContexts[] = {
      Refuses::non_plain},
     {"output kept going into a process substitution", "\\exec > >(sh)\n\\echo %1", nullptr, nullptr,
      Refuses::non_plain},
+    {"lines after a here-document delimiter with a line end in it",
+     "\\cat <<-\"\n\\\"\n\\\n\\\n\\%1", nullptr, nullptr, Refuses::non_plain},
     {"process substitution read as data", "\\cat <(printf '[%s]' %1)", nullptr, nullptr},
     // bash's arrays, which sh does not have.
     {"subscript in an array assignment", "\\a=([%1]=x)", nullptr, nullptr, Refuses::non_number},
