@@ -79,10 +79,13 @@ expect_no_sanitizer_report() {
 
 # Runs a command line in the pane, in $work, with the terminal's modes written down before and
 # after it and its exit code in exit.code; the pane stays open afterwards so that it can be read.
+# exit.code comes last, so that whoever sees it finds the modes after the program written too.
 start_session() {  # start_session COMMAND_LINE
+  rm -f "$work/exit.code" "$work/stty.after"
   echo "set -g default-terminal tmux-256color" > "$work/tmux.conf"
+  local after='code=$?; stty -g > stty.after; echo "EXIT=$code" > exit.code; sleep 600'
   tm -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
-    "cd '$work' && stty -g > stty.before && $sanitizer_logs $1; echo \"EXIT=\$?\" > exit.code; stty -g > stty.after; sleep 600"
+    "cd '$work' && stty -g > stty.before && $sanitizer_logs $1; $after"
 }
 
 wait_exit() {
