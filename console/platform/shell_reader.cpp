@@ -722,6 +722,12 @@ void ShellReader::finish_operator() {
 }
 
 void ShellReader::apply_operator(const std::string& op) {
+  if (in_array_ && op != "<(" && op != ">(") {
+    // An operator among the elements of name=(...) is an error that sh ends on, while bash
+    // drops the rest of the line and reads on from the next one as if nothing were open.
+    lose();
+    return;
+  }
   const bool patterns = !cases_.empty() && cases_.back() == CaseStep::patterns;
   if (in_test_ && (op == "(" || op == ")" || op == "&&" || op == "||" || op == "<" || op == ">")) {
     // sh has no [[: there the operator ends the command [[ and what follows is read apart.

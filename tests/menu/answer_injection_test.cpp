@@ -173,6 +173,8 @@ const Context kContexts[] = {
     // bash's arrays, which sh does not have.
     {"subscript in an array assignment", "\\a=([%1]=x)", nullptr, nullptr, Refuses::non_number},
     {"element of an array assignment", "\\a=(%1 x)", nullptr, nullptr},
+    {"the line after an operator in an array assignment", "\\a=(>/dev/null \"\n\\%1", nullptr,
+     nullptr, Refuses::non_plain},
     {"a shell run by a command not known here", "\\w() { \"$@\"; }; w sh -c 'printf \"[%s]\" %1'", "[",
      "]", Refuses::non_plain},
     {"a command an alias stands for", "\\alias e=eval\n\\e printf \"'[%s]'\" %1", nullptr, nullptr,
