@@ -2,9 +2,11 @@
 // give them, a hostile answer runs nothing, and the command receives exactly what was typed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "console/platform/batch_translation.h"
 #include "console/platform/cp437.h"
@@ -25,12 +27,20 @@ std::string run_in_shell(const std::filesystem::path& dir, const std::string& kt
   std::fclose(f);
   const std::string command =
       "cd '" + dir.string() + "' && " + shell + " line.sh 2>&1 </dev/null";
-  FILE* p = popen(command.c_str(), "r");
   std::string out;
-  char chunk[256];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
-  pclose(p);
+  // A machine too busy to start a process for a moment says nothing of the batch: it runs again.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    out.clear();
+    FILE* p = popen(command.c_str(), "r");
+    char chunk[256];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
+    pclose(p);
+    if (out.find("Cannot fork") == std::string::npos && out.find("fork: ") == std::string::npos) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   return out;
 }
 
