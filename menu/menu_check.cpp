@@ -502,13 +502,6 @@ class RunnerWalk {
 
   void chain() {
     walk_.chain_line = line();
-    // A file name goes on byte for byte, and is cut in bytes.
-    std::string name(bytes_.c_str());
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    name = name.substr(1);
-    if (name.size() > kMenuFileNameSize - 1) {
-      reports_.add(line(), "chain line's file name longer than 50 characters: it is cut to 50");
-    }
     if (!walk_.batch_lines.empty()) {
       reports_.add(line(), "chain line after batch lines: the batch lines above it are not run");
     }

@@ -31,13 +31,15 @@ struct MenuModel {
 
 extern MenuModel menu_model;
 
-inline constexpr int kMenuFileNameSize = 51;  // 50 characters and a terminator
+// Room for any path the system can open (PATH_MAX with its terminator): a menu kept in a deep
+// directory is named whole on the command line or in a chain line.
+inline constexpr int kMenuFileNameSize = 4096;
 
 // The name of the menu definition file that the next load reads: the program's argument, or the
 // file a chain line switched to. The shell lower-cases it before each load.
 extern char menu_file_name[kMenuFileNameSize];
 
-// Puts name into menu_file_name; a longer name does not fit the 50 characters and is cut there.
+// Puts name into menu_file_name; a name longer than the system opens is cut, and then not found.
 void set_menu_file_name(const char* name);
 
 // The index of the last page of the loaded menu, as load_menu found it (-1 and -2 for a menu

@@ -150,10 +150,9 @@ const CheckCase kCases[] = {
      "1F\n~Main\n:Locked\n%secret\n%\n%$y$j9T$cut$short\n\\exec kestro\n",
      "4" + kClear + "5" + kClear +
          "6: password starts like a hash but is not one: it is compared as clear text\n"},
-    {"a chain line after batch lines, and a long chain line",
-     "1F\n~Main\n:Chain\n\\echo first\n>other.mnu\n:Far\n>" + std::string(51, 'n') + "\n",
-     "5: chain line after batch lines: the batch lines above it are not run\n"
-     "7: chain line's file name longer than 50 characters: it is cut to 50\n"},
+    {"a chain line after batch lines, and a chain line naming a deep path whole",
+     "1F\n~Main\n:Chain\n\\echo first\n>other.mnu\n:Far\n>" + std::string(90, 'n') + "\n",
+     "5: chain line after batch lines: the batch lines above it are not run\n"},
     {"a batch line that ends in %", "1F\n~Main\n:Run\n\\echo 100%\n\\exec kestro\n",
      "4: batch line ends in %: the next line is joined to it\n"},
     {"a batch line with a NUL character",

@@ -96,11 +96,11 @@ TEST_F(RunnerTest, ChainLineSwitchesTheMenuFileAndClosesIt) {
   EXPECT_EQ(menu::menu_file, nullptr);
 }
 
-TEST_F(RunnerTest, ChainNameLongerThanTheMenuFileNameIsCut) {
-  const std::string name(70, 'n');
+TEST_F(RunnerTest, ChainNameOfADeepPathIsKeptWhole) {
+  const std::string name = std::string(45, 'd') + "/" + std::string(45, 'n');
   load("~M\n:A\n>" + name + "\n!\n");
   EXPECT_EQ(menu::run_choice(0, 0), 1);
-  EXPECT_EQ(std::string(menu::menu_file_name), name.substr(0, 50));
+  EXPECT_EQ(std::string(menu::menu_file_name), name);
 }
 
 TEST_F(RunnerTest, BatchLinesGoIntoKtBatWholeHoweverLong) {

@@ -324,9 +324,15 @@ TEST_P(MainLoopTest, MenuFileName) {
   EXPECT_EQ(run(), 1);
   EXPECT_NE(m().printed().find("Kestro: Unable to Read missing.mnu"), std::string::npos);
 
-  menu_name_ = std::string(60, 'n');
-  EXPECT_EQ(run(), 1);
-  EXPECT_STREQ(menu::menu_file_name, std::string(50, 'n').c_str());
+  // A path far longer than a DOS name, to a file whose name has capitals.
+  const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e');
+  std::filesystem::create_directories(path(deep));
+  write_file(deep + "/Kiosk.mnu", "01\n~Deep\n:Far down\n!\n");
+  menu_name_ = deep + "/Kiosk.mnu";
+  m().idle();
+  run();
+  EXPECT_EQ(menu::menu_file_name, deep + "/kiosk.mnu");
+  EXPECT_EQ(m().region_text(20, 8, 8, 1), "Far down");
 }
 
 TEST_P(MainLoopTest, DisplayAdapter) {
