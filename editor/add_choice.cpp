@@ -275,6 +275,7 @@ std::string program_line(const std::string& program) {
 std::string with_choice(const std::vector<std::string>& lines, const EditContext& context,
                         const std::string& choice) {
   const char* title = menu::menu_model.page_title[context.current_page];
+  const int shown = shown_page_line(context.current_page);
   NewContents out(lines);
   int page = -1;
   const size_t n = lines.size();
@@ -285,7 +286,7 @@ std::string with_choice(const std::vector<std::string>& lines, const EditContext
       out.keep();
       continue;
     }
-    if (++page == context.current_page) {
+    if (++page == shown) {
       console::find_substring(MenuRewrite::shown(*line).c_str(), title, 1);
       if (console::tk_status == 0) {
         out.keep();

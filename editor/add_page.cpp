@@ -60,12 +60,13 @@ std::string with_page(const std::vector<std::string>& lines, const EditContext& 
   NewContents out(lines);
   const std::string new_page = page_line + kExitToDos;
   const bool on_last_page = context.current_page + 1 > context.last_page;
+  const int next = shown_page_line(context.current_page) + 1;
   int page = -1;
   bool placed = false;
   for (const std::string& line : lines) {
     if (on_last_page && line[0] == '!') {
       out.add(new_page);
-    } else if (line[0] == '~' && ++page == context.current_page + 1 && !placed) {
+    } else if (line[0] == '~' && ++page == next && !placed && !on_last_page) {
       out.add(new_page);
       placed = true;
     }

@@ -48,25 +48,25 @@ bool holds_title(const std::string& line, const char* title) {
 }
 
 // The file without the choice: every choice line of the current page that holds the title, with
-// its body, or the whole page when it shows one choice. Page lines are counted as they stand,
-// also one that the loader passes over for want of a choice.
+// its body, or the whole page when it shows one choice.
 std::string without_choice(const std::vector<std::string>& lines, const EditContext& context,
                            const char* title) {
   NewContents kept(lines);
+  const int shown = shown_page_line(context.current_page);
   int page = -1;
   const size_t n = lines.size();
   size_t i = 0;
   while (i < n) {
     const std::string& line = lines[i++];
     if (line[0] == '~') ++page;
-    const bool whole_page = context.last_choice <= 0 && page == context.current_page;
+    const bool whole_page = context.last_choice <= 0 && page == shown;
     if (whole_page) {
       // The page line goes, and the line after it whatever it is.
       kept.drop();
       if (i == n) break;
       kept.drop();
       ++i;
-    } else if (!(page == context.current_page && line[0] == ':' && holds_title(line, title))) {
+    } else if (!(page == shown && line[0] == ':' && holds_title(line, title))) {
       kept.keep();
       continue;
     } else {

@@ -141,4 +141,8 @@ bool MenuRewrite::replace(const std::string& contents, const std::string& backup
   return platform::dos_fclose(file) == 0;
 }
 
+int shown_page_line(int page) {
+  return page >= 0 && page < menu::kMaxPages ? menu::page_line_of[page] : page;
+}
+
 }  // namespace kestro::editor

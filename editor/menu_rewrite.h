@@ -37,6 +37,11 @@ class NewContents {
   std::vector<Added> added_;
 };
 
+// Which page line of the file (counted from 0) holds the page the user sees: a page line that the
+// loader passed over for want of a choice is no page on the screen, so an edit of page 2 must not
+// land on the page line before it.
+int shown_page_line(int page);
+
 class MenuRewrite {
  public:
   // Waits for the lock and reads the menu file whole, in the pieces that line reads of at most
