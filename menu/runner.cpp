@@ -139,6 +139,10 @@ bool add_batch_line() {
       text += static_cast<char>(next);
     }
   }
+  // Carriage returns left before the line end (a DOS file converted twice or more) are not part
+  // of the command: they go here, so that the placing of the answers reads the line as the
+  // batch's shell will, a backslash before them joining the next line.
+  while (!text.empty() && text.back() == '\r') text.pop_back();
   text += '\n';
   batch.add_text(text);
   return true;

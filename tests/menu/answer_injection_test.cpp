@@ -185,6 +185,12 @@ const Context kContexts[] = {
     {"element of an array assignment", "\\a=(%1 x)", nullptr, nullptr},
     {"the line after an operator in an array assignment", "\\a=(>/dev/null \"\n\\%1", nullptr,
      nullptr, Refuses::non_plain},
+    // A DOS file converted twice or more: the carriage returns left before the line end go, and
+    // the backslash then joins the next line to eval's words.
+    {"the line after a backslash and a carriage return",
+     "\\eval printf \"'[%s]'\" \\\r\r\n\\%1", "[", "]"},
+    {"the line after a backslash and two carriage returns",
+     "\\eval printf \"'[%s]'\" \\\r\r\r\n\\%1", "[", "]"},
     {"a shell run by a command not known here", "\\w() { \"$@\"; }; w sh -c 'printf \"[%s]\" %1'", "[",
      "]", Refuses::non_plain},
     {"a command an alias stands for", "\\alias e=eval\n\\e printf \"'[%s]'\" %1", nullptr, nullptr,
