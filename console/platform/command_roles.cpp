@@ -578,6 +578,14 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
     r.code_from_input = name != "alias";
     return r;
   }
+  // Terminal multiplexers and emulators hand a word to sh -c (tmux new-window "cmd", xterm -e
+  // "cmd") or type it into a shell (tmux send-keys, screen -X stuff): any word after them may
+  // be code, in a form that is not followed here.
+  if (one_of(name, {"tmux", "screen", "byobu", "xterm", "x-terminal-emulator", "gnome-terminal",
+                    "konsole", "xfce4-terminal", "mate-terminal", "lxterminal", "terminator",
+                    "tilix", "urxvt", "rxvt", "uxterm", "sakura"})) {
+    return with_role(target_ != kNoWord && target_ > i ? WordRole::uncertain : WordRole::data);
+  }
   if (one_of(name, {"source", "."})) {
     CommandReading r = with_role(WordRole::data);
     r.code_from_input = i + 1 < words_.size() && known(i + 1) && descriptor(value(i + 1));

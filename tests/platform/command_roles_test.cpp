@@ -79,6 +79,10 @@ const RoleCase kRoles[] = {
     {"printf", 'x', WordRole::data},
     {"[ -v", 'x', WordRole::name},
     {"alias", 'x', WordRole::uncertain},
+    {"tmux new-session -d", 'e', WordRole::uncertain},
+    {"tmux send-keys -t kiosk", 'e', WordRole::uncertain},
+    {"screen -X stuff", 'e', WordRole::uncertain},
+    {"xterm -e", 'e', WordRole::uncertain},
     {"? -c", 'e', WordRole::uncertain},  // eval or a shell, perhaps
     {"? file", 'x', WordRole::uncertain},
     {"$ sh -c", 'e', WordRole::uncertain},
