@@ -9,6 +9,7 @@
 #include "console/frames.h"
 #include "console/input.h"
 #include "console/platform/cp437.h"
+#include "console/platform/dos_files.h"
 #include "console/platform/file_text.h"
 #include "console/platform/machine.h"
 #include "console/platform/pc_keyboard.h"
@@ -104,9 +105,10 @@ class Search {
         table_(static_cast<size_t>(console::kTreeMaxEntries) + 1),
         work_(std::make_unique<console::TreeWorkArea>()) {}
 
-  // The program, "\" and its name: true when found, with the lines of its drive and directory.
+  // The program, "\" and its name: true when found, with the lines of its drive and directory
+  // and the name of its file as the system writes it.
   bool find_program(std::string& program, std::string& path_line, std::string& drive_line,
-                    std::string& cd_line);
+                    std::string& cd_line, std::string& file_name);
   // The menu program or the shell, "\" and its name: true when found, with its directory added
   // to the path line.
   bool find_on_drives(const std::string& name, std::string& path_line);
@@ -156,7 +158,7 @@ bool Search::try_entry(uint16_t entry, const std::string& name) {
 }
 
 bool Search::find_program(std::string& program, std::string& path_line, std::string& drive_line,
-                          std::string& cd_line) {
+                          std::string& cd_line, std::string& file_name) {
   bool read_tree = true;
   for (;;) {
     if (read_tree) {
@@ -203,6 +205,12 @@ bool Search::find_program(std::string& program, std::string& path_line, std::str
   }
   drive_line = std::string("\\") + letter() + ":";
   path_line += std::string(1, letter()) + ":\\;";
+  // The search finds the file whatever the letter case of its name; the shell that runs the
+  // choice needs the name as it stands (MyApp, found for the myapp typed).
+  file_name = platform::cp437_to_utf8(program.substr(1));
+  if (std::string host; platform::map_dos_path(found_, host)) {
+    file_name = host.substr(host.rfind('/') + 1);
+  }
   std::string directory = found_;
   if (const size_t colon = directory.find(':'); colon != std::string::npos) {
     directory.erase(0, colon + 1);
@@ -263,10 +271,8 @@ bool ask(const Prompt& prompt, char* field) {
 }
 
 // The program as the shell runs it from its directory: a POSIX shell, unlike DOS, does not look
-// in the current directory for a command. Its name, typed in code page 437, is the system's in
-// UTF-8.
-std::string program_line(const std::string& program) {
-  const std::string name = platform::cp437_to_utf8(program.substr(1));
+// in the current directory for a command. The name is the file's, in the system's UTF-8.
+std::string program_line(const std::string& name) {
   return "\\./" + (platform::plain_text(name) ? name : platform::shell_word(name));
 }
 
@@ -309,7 +315,8 @@ void add(const EditContext& context, const char* title, const std::string& progr
   std::string path_line = "\\path=";
   std::string drive_line;
   std::string cd_line;
-  if (!search.find_program(found_program, path_line, drive_line, cd_line)) return;
+  std::string file_name;
+  if (!search.find_program(found_program, path_line, drive_line, cd_line, file_name)) return;
 
   const std::string menu_program = std::string("\\") + context.program_name;
   const std::string searching_menu = "Searching for where Kestro is located.   ";
@@ -337,7 +344,7 @@ void add(const EditContext& context, const char* title, const std::string& progr
   if (!rewrite.read(kPieceChars)) return;
   const std::string choice = ":" + rewrite.typed_text(title) + "\n" + "\\echo off\n" + "\\cls\n" +
                              path_line + "\n" + drive_line + "\n" + cd_line + "\n" +
-                             program_line(found_program) + "\n" + batch + "\n";
+                             program_line(file_name) + "\n" + batch + "\n";
   rewrite.replace(with_choice(rewrite.pieces(), context, choice));
 }
 
