@@ -51,7 +51,7 @@ void BM_AddChoiceWalk(benchmark::State& state) {
   std::chrono::duration<double, std::milli> walking{0};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    count = kestro::editor::read_drive_tree(table.data(), *work, 3);
+    count = kestro::editor::read_drive_tree(table.data(), *work, 3, 49);
     walking += std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(count);
   }

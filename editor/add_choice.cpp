@@ -33,6 +33,8 @@ constexpr int kPieceChars = 97;
 constexpr uint8_t kFirstDrive = 3;
 
 constexpr uint8_t kMessageRow = 20, kPathRow = 21;
+// The running count of a walk, after "Reading the directory structure of drive C:".
+constexpr uint8_t kReadingCountCol = 49;
 constexpr const char* kBlankText = "                                           ";  // 43 blanks
 // A path tried stands on its row from column 10 up to the frame.
 constexpr uint8_t kPathCol = 10;
@@ -110,12 +112,13 @@ class Search {
   bool find_program(std::string& program, std::string& path_line, std::string& drive_line,
                     std::string& cd_line, std::string& file_name);
   // The menu program or the shell, "\" and its name: true when found, with its directory added
-  // to the path line.
-  bool find_on_drives(const std::string& name, std::string& path_line);
+  // to the path line. The message row shows message meanwhile.
+  bool find_on_drives(const std::string& name, const std::string& message, std::string& path_line);
 
  private:
   char letter() const { return static_cast<char>(64 + drive_); }
-  uint16_t read_drive();
+  // The running count stands at count_col, after the message of its row.
+  uint16_t read_drive(uint8_t count_col);
   std::string path_of(uint16_t entry, const std::string& name);
   bool try_root(const std::string& name);
   bool try_entry(uint16_t entry, const std::string& name);
@@ -132,7 +135,9 @@ class Search {
   std::string found_;
 };
 
-uint16_t Search::read_drive() { return read_drive_tree(table_.data(), *work_, drive_); }
+uint16_t Search::read_drive(uint8_t count_col) {
+  return read_drive_tree(table_.data(), *work_, drive_, count_col);
+}
 
 std::string Search::path_of(uint16_t entry, const std::string& name) {
   char path[console::kTreePathSize];
@@ -165,7 +170,7 @@ bool Search::find_program(std::string& program, std::string& path_line, std::str
       const char drive_text[2] = {letter(), '\0'};
       say("Reading the directory structure of drive  :", 5, kMessageRow);
       say(drive_text, 46, kMessageRow);
-      if (read_drive() == 0) {
+      if (read_drive(kReadingCountCol) == 0) {
         say("Kestro was unable to sucessfully read the directory structure. ", 5, kMessageRow);
         say("Press almost any key...", 5, kPathRow);
         console::flush_get_key();
@@ -227,9 +232,12 @@ bool Search::find_program(std::string& program, std::string& path_line, std::str
   return true;
 }
 
-bool Search::find_on_drives(const std::string& name, std::string& path_line) {
+bool Search::find_on_drives(const std::string& name, const std::string& message,
+                            std::string& path_line) {
+  say(message.c_str(), 5, kMessageRow);
+  const auto count_col = static_cast<uint8_t>(5 + message.size() + 1);
   for (;;) {
-    read_drive();
+    read_drive(count_col);
     bool found = try_root(name);
     for (int entry = 1; !found && entry <= console::tree_count; ++entry) {
       found = try_entry(static_cast<uint16_t>(entry), name);
@@ -320,8 +328,7 @@ void add(const EditContext& context, const char* title, const std::string& progr
 
   const std::string menu_program = std::string("\\") + context.program_name;
   const std::string searching_menu = "Searching for where Kestro is located.   ";
-  say(searching_menu.c_str(), 5, kMessageRow);
-  if (!search.find_on_drives(menu_program, path_line)) {
+  if (!search.find_on_drives(menu_program, searching_menu, path_line)) {
     say_and_wait("Unable to locate where " + upper(context.program_name) + " is stored. ",
                  searching_menu.size());
     return;
@@ -329,8 +336,7 @@ void add(const EditContext& context, const char* title, const std::string& progr
   path_line += ";";
 
   const std::string searching_commands = "Searching for where the DOS files are located.";
-  say(searching_commands.c_str(), 5, kMessageRow);
-  if (!search.find_on_drives("\\sh", path_line)) {
+  if (!search.find_on_drives("\\sh", searching_commands, path_line)) {
     say_and_wait("Unable to locate where SH is stored. ", searching_commands.size());
     return;
   }

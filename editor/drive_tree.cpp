@@ -14,6 +14,7 @@ constexpr int64_t kShowEvery = 25;  // hundredths of a second
 constexpr const char* kCountBlanks = "     ";
 
 int64_t next_show = 0;
+uint8_t count_col = 0;
 
 int64_t hundredths_now() {
   const platform::ClockReading now = platform::machine().clock();
@@ -22,7 +23,7 @@ int64_t hundredths_now() {
 
 void show_count(uint16_t found) {
   if (!screen_due()) return;
-  console::put_text(std::to_string(found).c_str(), kCountCol, kCountRow, menu::colour_slot(2));
+  console::put_text(std::to_string(found).c_str(), count_col, kCountRow, menu::colour_slot(2));
   platform::machine().present();
 }
 
@@ -35,11 +36,13 @@ bool screen_due() {
   return true;
 }
 
-uint16_t read_drive_tree(console::TreeEntry* table, console::TreeWorkArea& work, uint8_t drive) {
+uint16_t read_drive_tree(console::TreeEntry* table, console::TreeWorkArea& work, uint8_t drive,
+                         uint8_t col) {
   // A walk over before the first showing shows no count.
   next_show = hundredths_now() + kShowEvery;
+  count_col = col;
   const uint16_t count = console::scan_tree(table, work, console::kTreeMaxEntries, drive, show_count);
-  console::put_text(kCountBlanks, kCountCol, kCountRow, menu::colour_slot(1));
+  console::put_text(kCountBlanks, count_col, kCountRow, menu::colour_slot(1));
   return count;
 }
 

@@ -11,13 +11,13 @@
 
 namespace kestro::editor {
 
-// Where the running count stands: after "Reading the directory structure of drive C:".
-inline constexpr uint8_t kCountCol = 49;
+// The row of the running count, which stands after the row's message.
 inline constexpr uint8_t kCountRow = 20;
 
 // scan_tree of the whole drive (up to kTreeMaxEntries entries) with the running count on screen
-// while it reads; the count is taken off the screen again at the end.
-uint16_t read_drive_tree(console::TreeEntry* table, console::TreeWorkArea& work, uint8_t drive);
+// at count_col while it reads; the count is taken off the screen again at the end.
+uint16_t read_drive_tree(console::TreeEntry* table, console::TreeWorkArea& work, uint8_t drive,
+                         uint8_t count_col);
 
 // True a few times a second: time to show the screen as it now stands.
 bool screen_due();

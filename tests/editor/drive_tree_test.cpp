@@ -33,28 +33,34 @@ class DriveTree : public MachineTest {
   ~DriveTree() override { platform::bind_machine(m()); }
 };
 
-TEST_F(DriveTree, AWalkShowsItsRunningCountAndTakesItAwayAtTheEnd) {
+TEST_F(DriveTree, AWalkShowsItsRunningCountAfterItsMessageAndTakesItAwayAtTheEnd) {
   for (int d = 0; d < 30; ++d) {
     for (int s = 0; s < 9; ++s) fs::create_directories(path("d" + std::to_string(d)) / std::to_string(s));
   }
-  TickingMachine ticking;
-  platform::bind_machine(ticking);
-  console::put_text("Reading the directory structure of drive C:", 5, 20, 0x1F);
-  std::vector<console::TreeEntry> table(static_cast<size_t>(console::kTreeMaxEntries) + 1);
-  auto work = std::make_unique<console::TreeWorkArea>();
-  EXPECT_EQ(editor::read_drive_tree(table.data(), *work, 3), 300);
-  ASSERT_FALSE(ticking.shown.empty());
-  int previous = 0;
-  for (const std::string& row : ticking.shown) {
-    ASSERT_EQ(row.substr(0, 44), "Reading the directory structure of drive C: ") << row;
-    const int count = std::stoi(row.substr(44));
-    EXPECT_GE(count, previous) << row;
-    EXPECT_LE(count, 300) << row;
-    previous = count;
+  const std::string messages[] = {"Reading the directory structure of drive C:",
+                                  "Searching for where the DOS files are located."};
+  for (const std::string& message : messages) {
+    SCOPED_TRACE(message);
+    TickingMachine ticking;
+    platform::bind_machine(ticking);
+    console::put_text(message.c_str(), 5, 20, 0x1F);
+    std::vector<console::TreeEntry> table(static_cast<size_t>(console::kTreeMaxEntries) + 1);
+    auto work = std::make_unique<console::TreeWorkArea>();
+    const size_t count_at = message.size() + 1;  // in the row's text from column 5
+    EXPECT_EQ(editor::read_drive_tree(table.data(), *work, 3, static_cast<uint8_t>(5 + count_at)),
+              300);
+    ASSERT_FALSE(ticking.shown.empty());
+    int previous = 0;
+    for (const std::string& row : ticking.shown) {
+      ASSERT_EQ(row.substr(0, count_at), message + " ") << row;
+      const int count = std::stoi(row.substr(count_at));
+      EXPECT_GE(count, previous) << row;
+      EXPECT_LE(count, 300) << row;
+      previous = count;
+    }
+    EXPECT_EQ(ticking.shown.back().substr(count_at, 3), "300");
+    EXPECT_EQ(ticking.region_text(5, 20, 60, 1), message + std::string(60 - message.size(), ' '));
   }
-  EXPECT_EQ(ticking.shown.back().substr(44, 3), "300");
-  EXPECT_EQ(ticking.region_text(5, 20, 60, 1),
-            "Reading the directory structure of drive C:                 ");
 }
 
 TEST_F(DriveTree, AShortWalkShowsNoCount) {
@@ -62,7 +68,7 @@ TEST_F(DriveTree, AShortWalkShowsNoCount) {
   console::put_text("Reading the directory structure of drive C:", 5, 20, 0x1F);
   std::vector<console::TreeEntry> table(static_cast<size_t>(console::kTreeMaxEntries) + 1);
   auto work = std::make_unique<console::TreeWorkArea>();
-  EXPECT_EQ(editor::read_drive_tree(table.data(), *work, 3), 1);
+  EXPECT_EQ(editor::read_drive_tree(table.data(), *work, 3, 49), 1);
   EXPECT_EQ(m().region_text(48, 20, 8, 1), "        ");
 }
 
