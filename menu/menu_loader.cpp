@@ -139,9 +139,12 @@ int8_t load_menu(const char* default_description) {
   menu_file_encoding = platform::read_encoding(file);
   read_colours(file);
   last_page = read_pages(file, default_description);
-  // The empty menu says why it is empty where a choice's description stands.
+  // The empty menu says why it is empty where a choice's description stands, in colours that
+  // can be read and with Esc allowed: whatever the file's colour lines say (zeros, or bytes that
+  // were never meant as colours), a menu without a page offers nothing else to do.
   if (last_page < 0) {
     console::copy_substring(kNoPageDescription, menu_model.choice_description[0][0], 0, 76);
+    std::memcpy(menu_model.colour, kDefaultColours, sizeof kDefaultColours);
   }
   platform::dos_rewind(file);
   menu_file = file;

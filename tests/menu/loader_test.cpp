@@ -190,14 +190,32 @@ TEST_F(LoaderTest, ScheduleLines) {
 }
 
 TEST_F(LoaderTest, FilesThatYieldNoPage) {
+  // Whatever its colour lines, a file without a page is shown in the example's colours, Esc
+  // allowed: there is nothing else to do on its screen.
+  const std::string kExampleColours = "17 1F 1E 1B 1A 70 1E 1C 1E 70 01";
   EXPECT_EQ(load("17\n1F\n:choice in the colours\n"), -2);
   EXPECT_EQ(title(0, 0), "\r");
   EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
+  EXPECT_EQ(colours(), kExampleColours);
   EXPECT_EQ(load("17\n~Only a title\n?description\n~Another\n!\n"), -1);
   EXPECT_STREQ(menu_model.page_title[0], "");
   EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
+  EXPECT_EQ(colours(), kExampleColours);
   EXPECT_EQ(load(""), -2);
   EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
+  EXPECT_EQ(colours(), kExampleColours);
+  // Eleven zeros would be black on black with Esc off.
+  std::string zeros;
+  for (int k = 0; k < 11; ++k) zeros += "00\n";
+  EXPECT_EQ(load(zeros), -2);
+  EXPECT_EQ(colours(), kExampleColours);
+  // Carriage returns alone end no line: the whole file is one colour line.
+  EXPECT_EQ(load("00\r00\r00\r00\r00\r00\r00\r00\r00\r00\r00\r~Main\r:Run\r!\r"), -2);
+  EXPECT_EQ(colours(), kExampleColours);
+  std::string noise;
+  for (int k = 0; k < 2048; ++k) noise += static_cast<char>((k * 37 + 11) % 251);
+  EXPECT_LT(load(noise), 0);
+  EXPECT_EQ(colours(), kExampleColours);
 }
 
 TEST_F(LoaderTest, ChoiceLinesAboveTheFirstPageBelongToNoPage) {
