@@ -180,6 +180,26 @@ bool own_link_target(const std::string& link, const struct stat& st, std::string
   return true;
 }
 
+// Where a chain of symbolic links the user made leads: a shared file may be reached through
+// more than one (a link to a link in a shared directory). False where a link on the way is
+// somebody else's, or the chain goes round (as many links as the system follows).
+bool own_link_chain_target(const std::string& link, std::string& target) {
+  constexpr int kMostLinks = 40;
+  std::string at = link;
+  for (int links = 0; links < kMostLinks; ++links) {
+    struct stat st{};
+    // A link to nothing leads to the name where the file is to be made.
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = at;
+      return links > 0;
+    }
+    std::string next;
+    if (!own_link_target(at, st, next)) return false;
+    at = next;
+  }
+  return false;
+}
+
 constexpr size_t kBufferSize = 4096;
 
 }  // namespace
@@ -275,7 +295,7 @@ DosFile* open_replacement(const std::string& host, FileRole role) {
     // A link the user made leads to the file meant (a settings file shared by a link); any
     // other link, and every link at kt.bat, is replaced by the new file, never followed.
     std::string target;
-    if (role == FileRole::document && own_link_target(host, st, target)) {
+    if (role == FileRole::document && own_link_chain_target(host, target)) {
       file->target = target;
       exists = stat(target.c_str(), &st) == 0;
     } else {

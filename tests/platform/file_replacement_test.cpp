@@ -129,6 +129,23 @@ TEST_F(FileReplacement, UsersOwnLinkLeadsToTheFileItShares) {
   EXPECT_EQ(listing(), "kestro.mcf shared ");
 }
 
+TEST_F(FileReplacement, ChainOfTheUsersLinksLeadsToTheFileAtItsEnd) {
+  std::filesystem::create_directory(path("shared"));
+  write_file("shared/kestro.mcf", "05\n");
+  std::filesystem::create_symlink("kestro.mcf", path("shared/current.mcf"));
+  std::filesystem::create_symlink("shared/current.mcf", path("kestro.mcf"));
+  ASSERT_TRUE(replace("kestro.mcf", "07\n"));
+  EXPECT_TRUE(S_ISLNK(status("kestro.mcf").st_mode));
+  EXPECT_TRUE(S_ISLNK(status("shared/current.mcf").st_mode));
+  EXPECT_EQ(read_file("shared/kestro.mcf"), "07\n");
+  // A chain that goes round ends nowhere: the name itself gets the file.
+  std::filesystem::create_symlink("loop.b", path("loop.a"));
+  std::filesystem::create_symlink("loop.a", path("loop.b"));
+  ASSERT_TRUE(replace("loop.a", "new\n"));
+  EXPECT_TRUE(S_ISREG(status("loop.a").st_mode));
+  EXPECT_EQ(read_file("loop.a"), "new\n");
+}
+
 TEST_F(FileReplacement, KtBatIsNeverWrittenThroughALink) {
   write_file("elsewhere", "keep\n");
   std::filesystem::create_symlink(path("elsewhere"), path("kt.bat"));
