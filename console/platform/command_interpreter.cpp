@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -121,13 +122,21 @@ void prepare_for_commands(bool from_menu) {
   if (from_menu) drop_typed_ahead();
 }
 
-// This program's executable, which a chained batch file is handed to.
+// This program's executable, which a chained batch file is handed to. A program file replaced
+// while the menu runs (a package upgrade) reads as "NAME (deleted)": the new one at NAME is
+// the program now.
 std::string own_program() {
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return {};
   path[n] = '\0';
-  return path;
+  std::string name = path;
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (name.size() > kDeleted.size() && name.ends_with(kDeleted) &&
+      access(name.c_str(), X_OK) != 0) {
+    name.erase(name.size() - kDeleted.size());
+  }
+  return name;
 }
 
 [[noreturn]] void run_script(const std::string& contents, const std::string& name, char** arguments,

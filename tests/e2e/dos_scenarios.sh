@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end scenarios of menus written for DOS: names in any letter case, batch lines that start
 # the menu again or name a batch file without exec, the first second served at once, a schedule
-# started once, a page line without choices.
+# started once, a page line without choices, a program file replaced while the menu runs.
 # Usage: dos_scenarios.sh SCENARIO PROGRAM_DIR E2E_DIR
 set -uo pipefail
 scenario=$1
@@ -72,6 +72,20 @@ case $scenario in
     [ "$(cat "$work/other.txt")" = word ] || fail "other.bat got \"$(cat "$work/other.txt")\""
     [ -e "$work/never.txt" ] && fail "the line after the batch file ran"
     [ -e "$work/first.txt" ] || fail "the line before the batch file did not run"
+    ;;
+  program_replaced_while_running)
+    # A package upgrade replaces the program file while a kiosk's menu runs: the hand-over to a
+    # batch file starts the new one.
+    mkdir -p "$work/bin"
+    cp "$programs/kestro" "$work/bin/kestro"
+    { printf '%s' "$colours"; printf '~Run page\n:Hand over\n\\OTHER.BAT word\n!\n'; } > "$work/run.mnu"
+    printf 'echo "$1" > other.txt\nkestro run.mnu\n' > "$work/other.bat"
+    start_session "env LANG=C.UTF-8 PATH='$work/bin':\"\$PATH\" kestro run.mnu"
+    expect_text "Run page"
+    cp "$programs/kestro" "$work/bin/kestro.new" && mv -f "$work/bin/kestro.new" "$work/bin/kestro"
+    keys a
+    wait_for "other.bat did not run" test -f "$work/other.txt"
+    expect_back "Run page"
     ;;
   clock_with_the_first_frame)
     { printf '%s' "$colours"; page "Clock page" clock clock.mnu; printf '!\n'; } > "$work/clock.mnu"
