@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "blackout/message_file.h"
 #include "console/platform/dos_files.h"
 #include "console/platform/memory/faulty_file_system.h"
 #include "menu/menu_loader.h"
@@ -41,6 +42,8 @@ const std::string kToggled = "05\n01\n90\n01\n";
 const std::string kMinutes = "07\n01\n00\n01\n";
 const std::string kOldBatch = "echo previous\n";
 const std::string kNewBatch = "echo run\n";
+const std::string kOldMessage = "old message\n\n\n";
+const std::string kNewMessage = "new\n\n\n";
 
 class RewriteFaults : public MachineTest {
  protected:
@@ -95,6 +98,25 @@ class RewriteFaults : public MachineTest {
          },
          [] { return menu::run_choice(0, 0) == 0; }, {kOldBatch, "", kNewBatch}, kNewBatch,
          {"kt.bat", "test.mnu"}},
+        // Another name for kt.bat: it is overwritten in place, as in a kiosk's directory that
+        // the user may not write.
+        {"kt.bat in place", "kt.bat",
+         [this] {
+           clear_directory();
+           write_file("kt.bat", kOldBatch);
+           link(path("kt.bat").c_str(), path("kt.link").c_str());
+           load_menu_file();
+           m().keys(" ");
+         },
+         [] { return menu::run_choice(0, 0) == 0; }, {kOldBatch, "", kNewBatch}, kNewBatch,
+         {"kt.bat", "kt.link", "test.mnu"}},
+        {"the blackout message", blackout::kMessageFile,
+         [this] {
+           clear_directory();
+           write_file(blackout::kMessageFile, kOldMessage);
+         },
+         [] { return blackout::write_blackout_message({"new", "", ""}); },
+         {kOldMessage, kNewMessage}, kNewMessage, {blackout::kMessageFile}},
     };
   }
 };
