@@ -63,7 +63,7 @@ constexpr const char* kMenuFile[] = {
 constexpr const char* kRunning[] = {
     "To run a choice Kestro writes its commands, with your answers put in, to ",
     "kt.bat and hands over to the shell, which runs them in place of the menu. The ",
-    "choice's last line starts the menu again (exec kestro and the menu file), and ",
+    "choice's last line starts the menu again (kestro and the menu file), and ",
     "it comes back on its first page, ready for the next choice.",
     nullptr,
 };
