@@ -150,6 +150,9 @@ const CheckCase kCases[] = {
      "1F\n~Main\n:Locked\n%secret\n%\n%$y$j9T$cut$short\n\\exec kestro\n",
      "4" + kClear + "5" + kClear +
          "6: password starts like a hash but is not one: it is compared as clear text\n"},
+    {"a hash whose parameters this system's crypt does not take",
+     "1F\n~Main\n:Locked\n%$y$zzzzzzzz$abc$" + std::string(43, 'A') + "\n\\exec kestro\n",
+     "4: password hash that this system's crypt cannot check: no answer opens the choice\n"},
     {"a chain line after batch lines, and a chain line naming a deep path whole",
      "1F\n~Main\n:Chain\n\\echo first\n>other.mnu\n:Far\n>" + std::string(90, 'n') + "\n",
      "5: chain line after batch lines: the batch lines above it are not run\n"},
