@@ -491,7 +491,7 @@ class RunnerWalk {
           reports_.add(line(), "password hash that this system's crypt cannot check: no answer "
                                "opens the choice");
         }
-      } else if (password.rfind("$y$", 0) == 0 || password.rfind("$2b$", 0) == 0) {
+      } else if (password.rfind("$y$", 0) == 0 || bcrypt_prefix(password)) {
         reports_.add(line(), "password starts like a hash but is not one: it is compared as "
                              "clear text");
       } else {

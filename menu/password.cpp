@@ -53,9 +53,15 @@ bool opens(const std::string& line) {
 
 }  // namespace
 
+bool bcrypt_prefix(std::string_view text) {
+  const std::string_view prefix = text.substr(0, 4);
+  return prefix == "$2b$" || prefix == "$2y$" || prefix == "$2a$";
+}
+
 bool is_password_hash(std::string_view password) {
-  // bcrypt: "$2b$", a cost of 04 to 31, "$", 22 characters of salt and 31 of hash.
-  if (password.substr(0, 4) == "$2b$") {
+  // bcrypt: "$2b$" (or "$2y$" and "$2a$", which htpasswd and PHP write), a cost of 04 to 31,
+  // "$", 22 characters of salt and 31 of hash.
+  if (bcrypt_prefix(password)) {
     const std::string_view cost = password.substr(4, 2);
     if (password.size() != 60 || password[6] != '$') return false;
     const bool digits = std::isdigit(static_cast<unsigned char>(cost[0])) != 0 &&

@@ -14,9 +14,12 @@ namespace kestro::menu {
 uint8_t check_password();
 
 // A password line's text (after its "%", without the line end) that is a yescrypt ("$y$") or
-// bcrypt ("$2b$") string of crypt(3): it opens to the answer that hashes to it. Any other text
-// opens only to an answer equal to it.
+// bcrypt ("$2b$", "$2y$", "$2a$") string of crypt(3): it opens to the answer that hashes to it.
+// Any other text opens only to an answer equal to it.
 bool is_password_hash(std::string_view password);
+
+// Whether text starts as a bcrypt string does.
+bool bcrypt_prefix(std::string_view text);
 
 // Whether the typed answer (code page 437, as typed into the field) opens the password, which
 // is given as the menu file holds it in its encoding: hashed through crypt(3) from the answer's

@@ -36,9 +36,12 @@ class HashedPasswords : public RunnerTest {
 TEST_F(HashedPasswords, OpenOnlyToTheAnswerThatHashesToThem) {
   const std::string yescrypt = system_hash("$y$", 0, "secret");
   const std::string bcrypt = system_hash("$2b$", 4, "secret");
+  // As htpasswd -B and PHP write bcrypt.
+  const std::string bcrypt_y = system_hash("$2y$", 4, "secret");
   ASSERT_EQ(yescrypt.substr(0, 3), "$y$");
   ASSERT_EQ(bcrypt.substr(0, 4), "$2b$");
-  for (const std::string& hash : {yescrypt, bcrypt}) {
+  ASSERT_EQ(bcrypt_y.substr(0, 4), "$2y$");
+  for (const std::string& hash : {yescrypt, bcrypt, bcrypt_y}) {
     const std::string line = "%" + hash + "\n";
     EXPECT_TRUE(opens(line, "secret")) << hash;
     EXPECT_FALSE(opens(line, "Secret")) << hash;
@@ -84,7 +87,9 @@ TEST(PasswordHashForms, AreTheCryptStringsOfYescryptAndBcrypt) {
       {"$2b$4x$cpvu0TD2MDAEuK/ofsnzaeAZ58DJbYqvqMZWl284CDuWmmf9wAE9u", false},
       {"$2b$03$cpvu0TD2MDAEuK/ofsnzaeAZ58DJbYqvqMZWl284CDuWmmf9wAE9u", false},
       {"$2b$04$cpvu0TD2MDAEuK/ofsnzaeAZ58DJbYqvqMZWl284CDuWmmf9wAE9", false},
-      {"$2y$04$cpvu0TD2MDAEuK/ofsnzaeAZ58DJbYqvqMZWl284CDuWmmf9wAE9u", false},
+      {"$2y$04$cpvu0TD2MDAEuK/ofsnzaeAZ58DJbYqvqMZWl284CDuWmmf9wAE9u", true},
+      {"$2a$04$cpvu0TD2MDAEuK/ofsnzaeAZ58DJbYqvqMZWl284CDuWmmf9wAE9u", true},
+      {"$2x$04$cpvu0TD2MDAEuK/ofsnzaeAZ58DJbYqvqMZWl284CDuWmmf9wAE9u", false},
       {"$6$salt$hash", false},
       {"secret", false},
   };
