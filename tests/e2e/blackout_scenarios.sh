@@ -142,6 +142,9 @@ case $scenario in
     expect_text "Change the blackout time"
     keys 7 Enter
     wait_for "kestro.mcf does not hold the new minutes" file_holds "$work/kestro.mcf" "$(printf '07\n01\n90\n02')"
+    # Byte for byte, the last line end too.
+    [ "$(od -An -c "$work/kestro.mcf" | tr -s ' \n' ' ')" = " 0 7 \n 0 1 \n 9 0 \n 0 2 \n " ] ||
+      fail "kestro.mcf holds $(od -An -c "$work/kestro.mcf")"
     expect_menu_back
     ;;
   disk_full)
