@@ -95,8 +95,9 @@ case $scenario in
       screen=$(capture 2>/dev/null)
       if grep -qF "Clock page" <<< "$screen"; then
         seen=1
-        grep -qE '[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}' <<< "$screen" ||
-          fail "the first frame has no clock"
+        sed -n 19p <<< "$screen" |
+          grep -qE '[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}' ||
+          fail "the first frame has no clock on row 19"
         break
       fi
       sleep 0.01
