@@ -50,14 +50,18 @@ case $scenario in
     start_session "env LANG=C.UTF-8 kestro run.mnu"
     expect_text "Run page"
     before=$(session_processes)
-    for cycle in $(seq 25); do
+    same_processes() {
+      [ "$(session_processes)" -eq "$before" ] || fail "$before processes before, $(session_processes) after $1"
+    }
+    for cycle in $(seq 50); do
       keys a
       wait_for "cycle $cycle did not run" has_lines run.txt "$cycle"
       expect_back "Run page"
+      same_processes "cycle $cycle"
       keys b
       wait_for "cycle $cycle of the batch file did not run" has_lines bat.txt "$cycle"
       expect_back "Run page"
-      [ "$(session_processes)" -eq "$before" ] || fail "$before processes before, $(session_processes) after cycle $cycle"
+      same_processes "cycle $cycle of the batch file"
     done
     ;;
   batch_file_hands_over)
