@@ -94,7 +94,7 @@ bool BatchText::render(std::string& out) const {
       text += *answer;
     }
     if (line.strip_tabs) text.erase(0, text.find_first_not_of('\t'));
-    if (text == line.delimiter) return false;
+    if (text == line.delimiter || (line.nested && text.rfind(line.delimiter, 0) == 0)) return false;
   }
   out.clear();
   size_t next = 0;

@@ -174,6 +174,12 @@ void ShellReader::put(char c) {
       const Heredoc& document = heredocs_.front();
       std::string line = body_line_;
       if (document.strip_tabs) line.erase(0, line.find_first_not_of('\t'));
+      // Inside a substitution bash ends a document at a line that begins with its delimiter
+      // (EOF) ends it and the substitution), dash only at the delimiter alone.
+      if (nested_body() && line != document.delimiter && line.rfind(document.delimiter, 0) == 0) {
+        lose();
+        return;
+      }
       if (line == document.delimiter) {
         if (frames_.size() > 2 || child_ != nullptr || pending_ != Pending::none) {
           lose();
@@ -1248,6 +1254,7 @@ void ShellReader::end_body_line() {
   if (body_answer_ && !heredocs_.empty()) {
     line_.delimiter = heredocs_.front().delimiter;
     line_.strip_tabs = heredocs_.front().strip_tabs;
+    line_.nested = nested_body();
     reading_.heredoc_lines.push_back(line_);
   }
   body_line_.clear();

@@ -39,6 +39,9 @@ struct LinePart {
 struct HeredocLine {
   std::string delimiter;
   bool strip_tabs = false;
+  // The document stands inside a substitution, where bash also ends it at a line that begins
+  // with the delimiter.
+  bool nested = false;
   std::vector<LinePart> parts;
 };
 
@@ -160,6 +163,10 @@ class ShellReader {
   void check_standalone(bool may_vanish);
   void begin_bodies();
   void end_body_line();
+  // The document being read stands inside a substitution or another shell's command text.
+  bool nested_body() const {
+    return origin_ != Origin::script || frames_.size() > 2 || child_ != nullptr;
+  }
   void lose();
 
   Frame top() const { return frames_.back().kind; }
