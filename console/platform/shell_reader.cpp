@@ -175,7 +175,7 @@ void ShellReader::put(char c) {
       std::string line = body_line_;
       if (document.strip_tabs) line.erase(0, line.find_first_not_of('\t'));
       // Inside a substitution bash ends a document at a line that begins with its delimiter
-      // (EOF) ends it and the substitution), dash only at the delimiter alone.
+      // ("EOF)" ends both), dash only at the delimiter alone.
       if (nested_body() && line != document.delimiter && line.rfind(document.delimiter, 0) == 0) {
         lose();
         return;
