@@ -99,6 +99,10 @@ void configure_drives_from_environment() {
 }
 
 std::string find_letter_case(const std::string& host) {
+  // A name that stands as written is the common case, and every part of it then stands as
+  // written too: one look at the whole spares one for each part (a walk reads thousands).
+  struct stat whole{};
+  if (!host.empty() && lstat(host.c_str(), &whole) == 0) return host;
   std::string done = host.empty() || host[0] != '/' ? "" : "/";
   size_t start = done.size();
   while (start < host.size()) {
