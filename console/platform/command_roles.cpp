@@ -573,18 +573,17 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
   if (name == "xargs") return xargs(i, limit);
   if (name == "find") return find(i, limit);
   if (name == "script") return script(i, limit);
-  if (one_of(name, {"alias", "parallel", "at", "batch"})) {
+  // Any word after these may be code, in a form not followed here: an alias's value, what
+  // parallel, at and batch run (their input too), and what terminal multiplexers and emulators
+  // hand to sh -c (tmux new-window "cmd", xterm -e "cmd") or type into a shell (send-keys).
+  const bool reads_input = one_of(name, {"parallel", "at", "batch"});
+  if (reads_input ||
+      one_of(name, {"alias", "tmux", "screen", "byobu", "xterm", "x-terminal-emulator",
+                    "gnome-terminal", "konsole", "xfce4-terminal", "mate-terminal", "lxterminal",
+                    "terminator", "tilix", "urxvt", "rxvt", "uxterm", "sakura"})) {
     CommandReading r = with_role(target_ != kNoWord && target_ > i ? WordRole::uncertain : WordRole::data);
-    r.code_from_input = name != "alias";
+    r.code_from_input = reads_input;
     return r;
-  }
-  // Terminal multiplexers and emulators hand a word to sh -c (tmux new-window "cmd", xterm -e
-  // "cmd") or type it into a shell (tmux send-keys, screen -X stuff): any word after them may
-  // be code, in a form that is not followed here.
-  if (one_of(name, {"tmux", "screen", "byobu", "xterm", "x-terminal-emulator", "gnome-terminal",
-                    "konsole", "xfce4-terminal", "mate-terminal", "lxterminal", "terminator",
-                    "tilix", "urxvt", "rxvt", "uxterm", "sakura"})) {
-    return with_role(target_ != kNoWord && target_ > i ? WordRole::uncertain : WordRole::data);
   }
   if (one_of(name, {"source", "."})) {
     CommandReading r = with_role(WordRole::data);

@@ -181,7 +181,7 @@ void ShellReader::put(char c) {
         return;
       }
       if (line == document.delimiter) {
-        if (frames_.size() > 2 || child_ != nullptr || pending_ != Pending::none) {
+        if (body_inside_substitution() || pending_ != Pending::none) {
           lose();
           return;
         }

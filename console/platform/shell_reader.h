@@ -163,10 +163,10 @@ class ShellReader {
   void check_standalone(bool may_vanish);
   void begin_bodies();
   void end_body_line();
-  // The document being read stands inside a substitution or another shell's command text.
-  bool nested_body() const {
-    return origin_ != Origin::script || frames_.size() > 2 || child_ != nullptr;
-  }
+  // The document being read was opened inside a substitution of this reader's text.
+  bool body_inside_substitution() const { return frames_.size() > 2 || child_ != nullptr; }
+  // The document stands inside a substitution, here or around this reader's whole text.
+  bool nested_body() const { return origin_ != Origin::script || body_inside_substitution(); }
   void lose();
 
   Frame top() const { return frames_.back().kind; }
