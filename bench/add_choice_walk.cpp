@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/memory/memory_machine.h"
-#include "console/tree_search.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/memory_machine.h"
+#include "toolkit/tree_search.h"
 #include "editor/drive_tree.h"
 #include "generated_tree.h"
 
@@ -45,8 +45,8 @@ void BM_AddChoiceWalk(benchmark::State& state) {
   kestro::platform::DriveTable drives;
   drives.drive_root[2] = tree_root.string();
   kestro::platform::set_drive_table(drives);
-  std::vector<kestro::console::TreeEntry> table(static_cast<size_t>(kestro::console::kTreeMaxEntries) + 1);
-  auto work = std::make_unique<kestro::console::TreeWorkArea>();
+  std::vector<kestro::toolkit::TreeEntry> table(static_cast<size_t>(kestro::toolkit::kTreeMaxEntries) + 1);
+  auto work = std::make_unique<kestro::toolkit::TreeWorkArea>();
   uint16_t count = 0;
   std::chrono::duration<double, std::milli> walking{0};
   for (auto _ : state) {

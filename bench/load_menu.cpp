@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/memory/memory_machine.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/memory_machine.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "shell/banner.h"

@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "console/platform/dos_files.h"
-#include "console/tree_search.h"
+#include "platform/dos/dos_files.h"
+#include "toolkit/tree_search.h"
 #include "generated_tree.h"
 
 namespace {
 
-using kestro::console::TreeEntry;
-using kestro::console::TreeWorkArea;
+using kestro::toolkit::TreeEntry;
+using kestro::toolkit::TreeWorkArea;
 
 using kestro::bench::kDirectories;
 
@@ -26,11 +26,11 @@ void BM_ScanTree(benchmark::State& state) {
   kestro::platform::DriveTable drives;
   drives.drive_root[2] = tree_root.string();
   kestro::platform::set_drive_table(drives);
-  std::vector<TreeEntry> table(static_cast<size_t>(kestro::console::kTreeMaxEntries) + 1);
+  std::vector<TreeEntry> table(static_cast<size_t>(kestro::toolkit::kTreeMaxEntries) + 1);
   auto work = std::make_unique<TreeWorkArea>();
   uint16_t count = 0;
   for (auto _ : state) {
-    count = kestro::console::scan_tree(table.data(), *work, kestro::console::kTreeMaxEntries, 3);
+    count = kestro::toolkit::scan_tree(table.data(), *work, kestro::toolkit::kTreeMaxEntries, 3);
     benchmark::DoNotOptimize(count);
   }
   if (count != kDirectories) state.SkipWithError("the walk did not find every directory");

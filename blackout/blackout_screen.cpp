@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "blackout/message_file.h"
-#include "console/frames.h"
-#include "console/input.h"
-#include "console/platform/machine.h"
-#include "console/strings.h"
-#include "console/video.h"
+#include "toolkit/frames.h"
+#include "toolkit/input.h"
+#include "platform/pc/machine.h"
+#include "toolkit/strings.h"
+#include "toolkit/video.h"
 #include "menu/schedule.h"
 
 namespace kestro::blackout {
@@ -41,11 +41,11 @@ struct Texts {
 void draw_layout(const Texts& t, bool layout_a) {
   const uint8_t block = layout_a ? 1 : 22;  // prompt, blank, clock
   const uint8_t lines = layout_a ? 22 : 1;  // message lines 1 to 3
-  console::put_text(t.prompt, 1, block, kVisible);
-  console::put_text(t.message.line[1], 1, static_cast<uint8_t>(block + 1), kHidden);
-  console::put_text(t.clock, 1, static_cast<uint8_t>(block + 2), kVisible);
+  toolkit::put_text(t.prompt, 1, block, kVisible);
+  toolkit::put_text(t.message.line[1], 1, static_cast<uint8_t>(block + 1), kHidden);
+  toolkit::put_text(t.clock, 1, static_cast<uint8_t>(block + 2), kVisible);
   for (uint8_t i = 0; i < kMessageLines; ++i) {
-    console::put_text(t.message.line[i], 1, static_cast<uint8_t>(lines + i), kVisible);
+    toolkit::put_text(t.message.line[i], 1, static_cast<uint8_t>(lines + i), kVisible);
   }
 }
 
@@ -61,18 +61,18 @@ void format_clock(const platform::ClockReading& time, char (&out)[81]) {
 uint8_t show_blackout(const BlackoutContext& shell) {
   Texts t;
   t.message = read_blackout_message();
-  const uint8_t page = console::video.video_page;
-  console::swap_screen(shell.screen_save_buffer, page);
-  console::center_string(t.prompt, ' ', kRowWidth);
-  for (char* line : t.message.line) console::center_string(line, ' ', kRowWidth);
-  console::clear_screen(page, kVisible);
+  const uint8_t page = toolkit::video.video_page;
+  toolkit::swap_screen(shell.screen_save_buffer, page);
+  toolkit::center_string(t.prompt, ' ', kRowWidth);
+  for (char* line : t.message.line) toolkit::center_string(line, ' ', kRowWidth);
+  toolkit::clear_screen(page, kVisible);
   *shell.idle_start = calendar_now();
   bool layout_a = true;
   // Each pass waits in poll_key for a key, but never past the next whole second, so the clock,
   // the schedule and the minute's flip each get their second and an idle night costs nothing.
   for (;;) {
     format_clock(platform::machine().clock(), t.clock);
-    console::center_string(t.clock, ' ', kRowWidth);
+    toolkit::center_string(t.clock, ' ', kRowWidth);
     const int32_t now = calendar_now();
     if (menu::check_schedule() == 1) return 1;
     const auto flip_at =
@@ -82,11 +82,11 @@ uint8_t show_blackout(const BlackoutContext& shell) {
       *shell.idle_start = calendar_now();
     }
     draw_layout(t, layout_a);
-    if (console::poll_key() != console::kNoKey) break;
+    if (toolkit::poll_key() != toolkit::kNoKey) break;
   }
-  console::swap_screen(shell.screen_save_buffer, page);
+  toolkit::swap_screen(shell.screen_save_buffer, page);
   // Also the scan code of an extended key that ended it: the menu never sees that key.
-  console::flush_keys();
+  toolkit::flush_keys();
   *shell.idle_start = calendar_now();
   return kBlackoutEnded;
 }

@@ -1,9 +1,9 @@
 #include "blackout/message_editor.h"
 
 #include "blackout/message_file.h"
-#include "console/field_editor.h"
-#include "console/frames.h"
-#include "console/video.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/frames.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
 
 namespace kestro::blackout {
@@ -23,33 +23,33 @@ constexpr uint8_t kNoAbortScan = 0x0D;
 void draw_dialog(uint8_t* buffer) {
   const uint8_t base = colour_slot(1);
   const uint8_t text = colour_slot(2);
-  console::save_and_clear(buffer, kCol, kRow, kWidth, kHeight, base);
-  console::draw_box('D', 'D', kCol, kRow, 68, 8, base);
-  console::draw_hline('S', kCol, 9, 68);
-  console::put_centered("Enter the blackout message to be displayed", 4, 8, 66, text, text);
-  console::put_text("[Line 1>", 5, 10, text);
-  console::put_text("[Line 2>", 5, 11, text);
-  console::put_text("[Line 3>", 5, 12, text);
-  console::attr_run(5, 15, 68, kShadow);
-  console::attr_column(72, 9, 7, kShadow);
-  console::attr_column(71, 9, 7, kShadow);
+  toolkit::save_and_clear(buffer, kCol, kRow, kWidth, kHeight, base);
+  toolkit::draw_box('D', 'D', kCol, kRow, 68, 8, base);
+  toolkit::draw_hline('S', kCol, 9, 68);
+  toolkit::put_centered("Enter the blackout message to be displayed", 4, 8, 66, text, text);
+  toolkit::put_text("[Line 1>", 5, 10, text);
+  toolkit::put_text("[Line 2>", 5, 11, text);
+  toolkit::put_text("[Line 3>", 5, 12, text);
+  toolkit::attr_run(5, 15, 68, kShadow);
+  toolkit::attr_column(72, 9, 7, kShadow);
+  toolkit::attr_column(71, 9, 7, kShadow);
 }
 
 }  // namespace
 
 void edit_blackout_message(const BlackoutContext& shell) {
   draw_dialog(shell.screen_save_buffer);
-  console::cursor_on();
+  toolkit::cursor_on();
   char lines[kMessageLines][60] = {};
   for (uint8_t i = 0; i < kMessageLines; ++i) {
-    console::edit_field(lines[i], kFieldCol, static_cast<uint8_t>(kFirstFieldRow + i), kFieldAttr,
+    toolkit::edit_field(lines[i], kFieldCol, static_cast<uint8_t>(kFirstFieldRow + i), kFieldAttr,
                         kFieldWidth, 0, kNoAbortScan, 0, 'z');
     if (lines[i][0] == '\0') break;
   }
-  console::cursor_off();
+  toolkit::cursor_off();
   const char* const texts[kMessageLines] = {lines[0], lines[1], lines[2]};
   write_blackout_message(texts);
-  console::restore_region(shell.screen_save_buffer, kCol, kRow, kWidth, kHeight);
+  toolkit::restore_region(shell.screen_save_buffer, kCol, kRow, kWidth, kHeight);
 }
 
 }  // namespace kestro::blackout

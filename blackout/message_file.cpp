@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/platform/cp437.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/file_text.h"
+#include "platform/pc/cp437.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_text.h"
 
 namespace kestro::blackout {
 

@@ -1,11 +1,11 @@
 #include "blackout/minutes_editor.h"
 
-#include "console/field_editor.h"
-#include "console/frames.h"
-#include "console/platform/machine.h"
-#include "console/platform/pc_keyboard.h"
-#include "console/twin_drawing.h"
-#include "console/video.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/frames.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pc_keyboard.h"
+#include "toolkit/twin_drawing.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
 
 namespace kestro::blackout {
@@ -22,16 +22,16 @@ constexpr uint8_t kAborted = 2;  // edit_field's status after its abort key
 void draw_dialog(uint8_t* buffer) {
   const uint8_t base = colour_slot(1);
   const uint8_t text = colour_slot(2);
-  console::save_region_out(buffer, kCol, kRow, kWidth, kHeight);
-  console::draw_box('D', 'D', kCol, kRow, 59, 7, base);
-  console::draw_hline('S', kCol, 7, 59);
-  console::attr_column(68, 7, 6, kShadow);
-  console::run_out(12, 12, 56, kShadow);
-  console::attr_column(69, 7, 6, kShadow);
-  console::centred_out("Change the blackout time", 10, 6, 57, base, text);
-  for (uint8_t row = 8; row <= 10; ++row) console::centred_out(" ", 10, row, 57, base, base);
-  console::text_out("Enter the new number of blackout minutes below", 11, 8, text);
-  console::text_out("-=*>", 11, 10, text);
+  toolkit::save_region_out(buffer, kCol, kRow, kWidth, kHeight);
+  toolkit::draw_box('D', 'D', kCol, kRow, 59, 7, base);
+  toolkit::draw_hline('S', kCol, 7, 59);
+  toolkit::attr_column(68, 7, 6, kShadow);
+  toolkit::run_out(12, 12, 56, kShadow);
+  toolkit::attr_column(69, 7, 6, kShadow);
+  toolkit::centred_out("Change the blackout time", 10, 6, 57, base, text);
+  for (uint8_t row = 8; row <= 10; ++row) toolkit::centred_out(" ", 10, row, 57, base, base);
+  toolkit::text_out("Enter the new number of blackout minutes below", 11, 8, text);
+  toolkit::text_out("-=*>", 11, 10, text);
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ void draw_dialog(uint8_t* buffer) {
 void edit_blackout_minutes(const BlackoutContext& shell) {
   draw_dialog(shell.screen_save_buffer);
   char answer[5] = {};
-  console::cursor_on();
-  console::edit_field(answer, 15, 10, colour_slot(2), 2, 0, platform::keys::kEsc.character, 1, 'z');
-  const uint8_t status = console::tk_status;
-  console::cursor_off();
+  toolkit::cursor_on();
+  toolkit::edit_field(answer, 15, 10, colour_slot(2), 2, 0, platform::keys::kEsc.character, 1, 'z');
+  const uint8_t status = toolkit::tk_status;
+  toolkit::cursor_off();
   if (answer[0] != '\0' && status != kAborted) shell.save_blackout_minutes(answer);
-  console::restore_region_out(shell.screen_save_buffer, kCol, kRow, kWidth, kHeight);
+  toolkit::restore_region_out(shell.screen_save_buffer, kCol, kRow, kWidth, kHeight);
   if (shell.minutes_editor_restarts_idle) {
     *shell.idle_start = static_cast<int32_t>(platform::machine().clock().calendar_seconds);
   }

@@ -11,12 +11,23 @@ function(kestro_record_layer name paths uses)
   set_property(GLOBAL APPEND_STRING PROPERTY KESTRO_LAYERS "${name} ${path_text} : ${use_text}\n")
 endfunction()
 
-# kestro_layer(<name> DIR <folder> [EXCLUDE <file>...] [USES <layer>...])
-# The layer of a folder's own files (those of folders below it are other layers'): the library
-# kestro_<name> of its .cpp files, an interface library while it has none.
+# kestro_layer(<name> DIR <folder> [PARTS <subfolder>...] [EXCLUDE <file>...] [USES <layer>...])
+# The layer of a folder's own files and of the subfolders named as its parts (those of other
+# folders below it are other layers'): the library kestro_<name> of their .cpp files, an
+# interface library while it has none.
 function(kestro_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR" "EXCLUDE;USES")
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${arg_DIR}/*.cpp)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR" "PARTS;EXCLUDE;USES")
+  set(folders ${arg_DIR})
+  foreach(part ${arg_PARTS})
+    list(APPEND folders ${arg_DIR}/${part})
+  endforeach()
+  set(sources "")
+  set(paths "")
+  foreach(folder ${folders})
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+    list(APPEND paths "${folder}/")
+  endforeach()
   foreach(excluded ${arg_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${arg_DIR}/${excluded})
   endforeach()
@@ -31,7 +42,7 @@ function(kestro_layer name)
     target_include_directories(kestro_${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(kestro_${name} INTERFACE ${used_targets})
   endif()
-  kestro_record_layer(${name} "${arg_DIR}/" "${arg_USES}")
+  kestro_record_layer(${name} "${paths}" "${arg_USES}")
 endfunction()
 
 # kestro_program_layer(<name> FILES <file>... USES <layer>...)

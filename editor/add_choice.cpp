@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "console/field_editor.h"
-#include "console/frames.h"
-#include "console/input.h"
-#include "console/platform/cp437.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/file_text.h"
-#include "console/platform/machine.h"
-#include "console/platform/pc_keyboard.h"
-#include "console/platform/shell_text.h"
-#include "console/strings.h"
-#include "console/tree_search.h"
-#include "console/video.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/frames.h"
+#include "toolkit/input.h"
+#include "platform/pc/cp437.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_text.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pc_keyboard.h"
+#include "platform/batch/sh_text.h"
+#include "toolkit/strings.h"
+#include "toolkit/tree_search.h"
+#include "toolkit/video.h"
 #include "editor/drive_tree.h"
 #include "editor/menu_rewrite.h"
 #include "menu/menu_model.h"
@@ -64,12 +64,12 @@ constexpr Prompt kBatchPrompt = {
     {"Enter the name of the batch file that brings up Kestro.", nullptr}, 12, 14, 12, 14, 'L'};
 
 void say(const char* text, uint8_t col, uint8_t row) {
-  console::put_text(text, col, row, colour_slot(2));
+  toolkit::put_text(text, col, row, colour_slot(2));
 }
 
-void blank_row(uint8_t row) { console::put_text(kBlankText, 5, row, colour_slot(1)); }
+void blank_row(uint8_t row) { toolkit::put_text(kBlankText, 5, row, colour_slot(1)); }
 
-void clear_path_row() { console::put_text(kPathRowBlanks, 5, kPathRow, colour_slot(1)); }
+void clear_path_row() { toolkit::put_text(kPathRowBlanks, 5, kPathRow, colour_slot(1)); }
 
 // A path longer than its row is cut at the frame rather than run over the rows below. It is the
 // system's text, shown in the screen's.
@@ -87,7 +87,7 @@ void say_and_wait(const std::string& message, size_t replaced_length) {
   say(text.c_str(), 5, kMessageRow);
   clear_path_row();
   say(kPressAKey, 5, kPathRow);
-  console::flush_get_key();
+  toolkit::flush_get_key();
 }
 
 std::string upper(std::string text) {
@@ -104,8 +104,8 @@ class Search {
   explicit Search(const EditContext& context)
       // A count of drives below one still searches C:.
       : drives_(context.search_drives < 1 ? 1 : context.search_drives),
-        table_(static_cast<size_t>(console::kTreeMaxEntries) + 1),
-        work_(std::make_unique<console::TreeWorkArea>()) {}
+        table_(static_cast<size_t>(toolkit::kTreeMaxEntries) + 1),
+        work_(std::make_unique<toolkit::TreeWorkArea>()) {}
 
   // The program, "\" and its name: true when found, with the lines of its drive and directory
   // and the name of its file as the system writes it.
@@ -130,8 +130,8 @@ class Search {
   const int drives_;
   int drives_left_ = drives_;
   uint8_t drive_ = kFirstDrive;
-  std::vector<console::TreeEntry> table_;
-  std::unique_ptr<console::TreeWorkArea> work_;
+  std::vector<toolkit::TreeEntry> table_;
+  std::unique_ptr<toolkit::TreeWorkArea> work_;
   std::string found_;
 };
 
@@ -140,8 +140,8 @@ uint16_t Search::read_drive(uint8_t count_col) {
 }
 
 std::string Search::path_of(uint16_t entry, const std::string& name) {
-  char path[console::kTreePathSize];
-  console::tree_path(path, entry, table_.data());
+  char path[toolkit::kTreePathSize];
+  toolkit::tree_path(path, entry, table_.data());
   return std::string(1, letter()) + ":" + path + name;
 }
 
@@ -149,7 +149,7 @@ std::string Search::path_of(uint16_t entry, const std::string& name) {
 // 437 and looked for as the system writes it, in UTF-8.
 bool Search::try_root(const std::string& name) {
   const std::string system_name = platform::cp437_to_utf8(name);
-  if (console::test_file(system_name.c_str()) != 0) return false;
+  if (toolkit::test_file(system_name.c_str()) != 0) return false;
   found_ = "\\" + system_name;
   return true;
 }
@@ -157,7 +157,7 @@ bool Search::try_root(const std::string& name) {
 bool Search::try_entry(uint16_t entry, const std::string& name) {
   const std::string path = path_of(entry, platform::cp437_to_utf8(name));
   show_path(path);
-  if (console::test_file(path.c_str()) != 0) return false;
+  if (toolkit::test_file(path.c_str()) != 0) return false;
   found_ = path;
   return true;
 }
@@ -173,7 +173,7 @@ bool Search::find_program(std::string& program, std::string& path_line, std::str
       if (read_drive(kReadingCountCol) == 0) {
         say("Kestro was unable to sucessfully read the directory structure. ", 5, kMessageRow);
         say("Press almost any key...", 5, kPathRow);
-        console::flush_get_key();
+        toolkit::flush_get_key();
         return false;
       }
       blank_row(kMessageRow);
@@ -183,7 +183,7 @@ bool Search::find_program(std::string& program, std::string& path_line, std::str
     read_tree = true;
     // The deepest and last-listed directories are tried first.
     bool found = try_root(program);
-    for (int entry = console::tree_count; !found && entry >= 1; --entry) {
+    for (int entry = toolkit::tree_count; !found && entry >= 1; --entry) {
       found = try_entry(static_cast<uint16_t>(entry), program);
     }
     if (found) break;
@@ -196,10 +196,10 @@ bool Search::find_program(std::string& program, std::string& path_line, std::str
     say(program.c_str() + 1, 22, kMessageRow);
     char field[kProgramPrompt.width + 1];
     std::strcpy(field, program.c_str() + 1);
-    console::put_text(field, 7, kProgramPrompt.field_row, colour_slot(10));
-    console::edit_field(field, 7, kProgramPrompt.field_row, 7, kProgramPrompt.width, 0,
+    toolkit::put_text(field, 7, kProgramPrompt.field_row, colour_slot(10));
+    toolkit::edit_field(field, 7, kProgramPrompt.field_row, 7, kProgramPrompt.width, 0,
                         platform::keys::kEsc.character, 1, kProgramPrompt.case_mode);
-    if (console::tk_status == 2) return false;
+    if (toolkit::tk_status == 2) return false;
     program = std::string("\\") + field;
     blank_row(kMessageRow);
     say("Searching for ", 5, kMessageRow);
@@ -227,7 +227,7 @@ bool Search::find_program(std::string& program, std::string& path_line, std::str
     if (c == '\\') c = '/';
   }
   cd_line = platform::plain_text(checked) ? "\\cd" + directory
-                                          : "\\cd " + platform::shell_word(directory);
+                                          : "\\cd " + platform::sh_word(directory);
   start_again();
   return true;
 }
@@ -239,7 +239,7 @@ bool Search::find_on_drives(const std::string& name, const std::string& message,
   for (;;) {
     read_drive(count_col);
     bool found = try_root(name);
-    for (int entry = 1; !found && entry <= console::tree_count; ++entry) {
+    for (int entry = 1; !found && entry <= toolkit::tree_count; ++entry) {
       found = try_entry(static_cast<uint16_t>(entry), name);
     }
     if (found) break;
@@ -258,11 +258,11 @@ bool Search::find_on_drives(const std::string& name, const std::string& message,
 // --- the screen and its fields
 
 void draw_screen(const EditContext& context) {
-  console::clear_screen(console::video.video_page, colour_slot(1));
-  console::put_centered(context.banner_line, 2, 24, 79, colour_slot(1), colour_slot(5));
-  console::draw_box('S', 'S', 1, 1, 80, 25, colour_slot(1));
-  console::draw_hline('S', 1, 23, 80);
-  console::cursor_on();
+  toolkit::clear_screen(toolkit::video.video_page, colour_slot(1));
+  toolkit::put_centered(context.banner_line, 2, 24, 79, colour_slot(1), colour_slot(5));
+  toolkit::draw_box('S', 'S', 1, 1, 80, 25, colour_slot(1));
+  toolkit::draw_hline('S', 1, 23, 80);
+  toolkit::cursor_on();
 }
 
 // False when the field was left with Esc.
@@ -271,17 +271,17 @@ bool ask(const Prompt& prompt, char* field) {
     say(prompt.lines[k], 3, static_cast<uint8_t>(prompt.first_row + k));
   }
   say("-=*>", 3, prompt.field_row);
-  console::attr_run(7, prompt.field_row, prompt.painted, 7);
+  toolkit::attr_run(7, prompt.field_row, prompt.painted, 7);
   field[0] = '\0';
-  console::edit_field(field, 7, prompt.field_row, 7, prompt.width, 0,
+  toolkit::edit_field(field, 7, prompt.field_row, 7, prompt.width, 0,
                       platform::keys::kEsc.character, 1, prompt.case_mode);
-  return console::tk_status != 2;
+  return toolkit::tk_status != 2;
 }
 
 // The program as the shell runs it from its directory: a POSIX shell, unlike DOS, does not look
 // in the current directory for a command. The name is the file's, in the system's UTF-8.
 std::string program_line(const std::string& name) {
-  return "\\./" + (platform::plain_text(name) ? name : platform::shell_word(name));
+  return "\\./" + (platform::plain_text(name) ? name : platform::sh_word(name));
 }
 
 // The menu file with the new choice right after the current page's page line, when that line
@@ -301,8 +301,8 @@ std::string with_choice(const std::vector<std::string>& lines, const EditContext
       continue;
     }
     if (++page == shown) {
-      console::find_substring(MenuRewrite::shown(*line).c_str(), title, 1);
-      if (console::tk_status == 0) {
+      toolkit::find_substring(MenuRewrite::shown(*line).c_str(), title, 1);
+      if (toolkit::tk_status == 0) {
         out.keep();
         out.add(choice);
         if (i == n) break;
@@ -341,8 +341,8 @@ void add(const EditContext& context, const char* title, const std::string& progr
     return;
   }
 
-  console::put_text("                                         ", 10, kPathRow, colour_slot(1));
-  console::put_text("                                         ", 12, kMessageRow, colour_slot(1));
+  toolkit::put_text("                                         ", 10, kPathRow, colour_slot(1));
+  toolkit::put_text("                                         ", 12, kMessageRow, colour_slot(1));
   clear_path_row();
   say("Adding the new menu option to the menu...", 5, kMessageRow);
 
@@ -366,7 +366,7 @@ void add_choice(const EditContext& context) {
         "\\" + platform::cp437_to_utf8(batch));
   }
   menu::close_menu_file();
-  console::cursor_off();
+  toolkit::cursor_off();
 }
 
 }  // namespace kestro::editor

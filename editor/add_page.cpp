@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "console/field_editor.h"
-#include "console/frames.h"
-#include "console/platform/machine.h"
-#include "console/platform/pc_keyboard.h"
-#include "console/twin_drawing.h"
-#include "console/video.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/frames.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pc_keyboard.h"
+#include "toolkit/twin_drawing.h"
+#include "toolkit/video.h"
 #include "editor/menu_rewrite.h"
 #include "menu/menu_model.h"
 
@@ -30,19 +30,19 @@ constexpr const char* kExitToDos =
     ":Exit to DOS\n\\echo off\n\\cls\n\\cd\\\n\\echo Your now in DOS\n\\echo \b\n";
 
 void draw_box(const EditContext& context) {
-  console::save_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
-  console::draw_box('D', 'D', kCol, kRow, 59, 9, colour_slot(1));
-  console::draw_hline('S', kCol, 9, 59);
-  console::run_out(13, 16, 57, 7);
-  console::attr_column(69, 9, 8, 7);
-  console::attr_column(70, 9, 8, 7);
-  console::centred_out("ADD a page to the menu", 11, 8, 57, colour_slot(1), colour_slot(2));
+  toolkit::save_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+  toolkit::draw_box('D', 'D', kCol, kRow, 59, 9, colour_slot(1));
+  toolkit::draw_hline('S', kCol, 9, 59);
+  toolkit::run_out(13, 16, 57, 7);
+  toolkit::attr_column(69, 9, 8, 7);
+  toolkit::attr_column(70, 9, 8, 7);
+  toolkit::centred_out("ADD a page to the menu", 11, 8, 57, colour_slot(1), colour_slot(2));
   for (uint8_t row = 10; row <= 14; ++row) {
-    console::centred_out(" ", 11, row, 57, colour_slot(1), colour_slot(1));
+    toolkit::centred_out(" ", 11, row, 57, colour_slot(1), colour_slot(1));
   }
-  console::text_out("Enter the title of the new page.  Press Esc to abort.", 12, 11,
+  toolkit::text_out("Enter the title of the new page.  Press Esc to abort.", 12, 11,
                     colour_slot(2));
-  console::text_out(">", 12, 14, colour_slot(2));
+  toolkit::text_out(">", 12, 14, colour_slot(2));
 }
 
 // The cursor as kestro2 shows it in the field: a full-height block, then the underline again.
@@ -80,15 +80,15 @@ std::string with_page(const std::vector<std::string>& lines, const EditContext& 
 uint8_t add_page(const EditContext& context) {
   draw_box(context);
   char title[kTitleWidth + 1] = "";
-  console::cursor_on();
+  toolkit::cursor_on();
   if (context.page_title_block_cursor) set_cursor(true);
-  console::edit_field(title, 13, 14, colour_slot(2), kTitleWidth, 0,
+  toolkit::edit_field(title, 13, 14, colour_slot(2), kTitleWidth, 0,
                       platform::keys::kEsc.character, 1, 0);
   if (context.page_title_block_cursor) set_cursor(false);
-  console::cursor_off();
-  if (console::tk_status == 2) {
+  toolkit::cursor_off();
+  if (toolkit::tk_status == 2) {
     if (context.page_esc_closes_menu_file) menu::close_menu_file();
-    console::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+    toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
     return 0;
   }
   {

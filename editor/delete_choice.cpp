@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "console/frames.h"
-#include "console/input.h"
-#include "console/strings.h"
-#include "console/twin_drawing.h"
-#include "console/video.h"
+#include "toolkit/frames.h"
+#include "toolkit/input.h"
+#include "toolkit/strings.h"
+#include "toolkit/twin_drawing.h"
+#include "toolkit/video.h"
 #include "editor/menu_rewrite.h"
 #include "menu/menu_model.h"
 
@@ -24,18 +24,18 @@ constexpr int kPieceChars = 97;
 constexpr uint8_t kCol = 3, kRow = 7, kSavedWidth = 70, kSavedHeight = 10;
 
 void draw_question(const EditContext& context, const char* title) {
-  console::save_and_clear(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight,
+  toolkit::save_and_clear(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight,
                           colour_slot(1));
-  console::draw_box('D', 'D', kCol, kRow, 68, 9, colour_slot(1));
-  console::draw_hline('S', kCol, 9, 68);
-  console::centred_out("DELETE a Menu Option", 4, 8, 66, colour_slot(2), colour_slot(2));
-  console::run_out(5, 16, 68, 0);
-  console::attr_column(72, 9, 8, 0);
-  console::attr_column(71, 9, 8, 0);
-  console::put_text("Are you sure that you want to delete this menu choice?", 5, 10,
+  toolkit::draw_box('D', 'D', kCol, kRow, 68, 9, colour_slot(1));
+  toolkit::draw_hline('S', kCol, 9, 68);
+  toolkit::centred_out("DELETE a Menu Option", 4, 8, 66, colour_slot(2), colour_slot(2));
+  toolkit::run_out(5, 16, 68, 0);
+  toolkit::attr_column(72, 9, 8, 0);
+  toolkit::attr_column(71, 9, 8, 0);
+  toolkit::put_text("Are you sure that you want to delete this menu choice?", 5, 10,
                     colour_slot(2));
-  console::centred_out(title, 4, 12, 66, colour_slot(1), colour_slot(6));
-  console::put_text("Type Y for YES or ANY other key for NO", 5, 14, colour_slot(2));
+  toolkit::centred_out(title, 4, 12, 66, colour_slot(1), colour_slot(6));
+  toolkit::put_text("Type Y for YES or ANY other key for NO", 5, 14, colour_slot(2));
 }
 
 bool ends_a_body(const std::string& line) {
@@ -43,8 +43,8 @@ bool ends_a_body(const std::string& line) {
 }
 
 bool holds_title(const std::string& line, const char* title) {
-  console::find_substring(MenuRewrite::shown(line).c_str(), title, 1);
-  return console::tk_status == 0;
+  toolkit::find_substring(MenuRewrite::shown(line).c_str(), title, 1);
+  return toolkit::tk_status == 0;
 }
 
 // The file without the choice: every choice line of the current page that holds the title, with
@@ -96,9 +96,9 @@ std::string backup_name(const char* menu_file_name) {
 uint8_t delete_choice(const EditContext& context) {
   const char* title = menu::menu_model.choice_title[context.current_page][context.current_choice];
   draw_question(context, title);
-  const uint8_t key = console::flush_get_key();
+  const uint8_t key = toolkit::flush_get_key();
   if (key != 'y' && key != 'Y') {
-    console::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+    toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
     return 0;
   }
   {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/platform/machine.h"
-#include "console/video.h"
+#include "platform/pc/machine.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -23,7 +23,7 @@ int64_t hundredths_now() {
 
 void show_count(uint16_t found) {
   if (!screen_due()) return;
-  console::put_text(std::to_string(found).c_str(), count_col, kCountRow, menu::colour_slot(2));
+  toolkit::put_text(std::to_string(found).c_str(), count_col, kCountRow, menu::colour_slot(2));
   platform::machine().present();
 }
 
@@ -36,13 +36,13 @@ bool screen_due() {
   return true;
 }
 
-uint16_t read_drive_tree(console::TreeEntry* table, console::TreeWorkArea& work, uint8_t drive,
+uint16_t read_drive_tree(toolkit::TreeEntry* table, toolkit::TreeWorkArea& work, uint8_t drive,
                          uint8_t col) {
   // A walk over before the first showing shows no count.
   next_show = hundredths_now() + kShowEvery;
   count_col = col;
-  const uint16_t count = console::scan_tree(table, work, console::kTreeMaxEntries, drive, show_count);
-  console::put_text(kCountBlanks, count_col, kCountRow, menu::colour_slot(1));
+  const uint16_t count = toolkit::scan_tree(table, work, toolkit::kTreeMaxEntries, drive, show_count);
+  toolkit::put_text(kCountBlanks, count_col, kCountRow, menu::colour_slot(1));
   return count;
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "console/tree_search.h"
+#include "toolkit/tree_search.h"
 
 namespace kestro::editor {
 
@@ -16,7 +16,7 @@ inline constexpr uint8_t kCountRow = 20;
 
 // scan_tree of the whole drive (up to kTreeMaxEntries entries) with the running count on screen
 // at count_col while it reads; the count is taken off the screen again at the end.
-uint16_t read_drive_tree(console::TreeEntry* table, console::TreeWorkArea& work, uint8_t drive,
+uint16_t read_drive_tree(toolkit::TreeEntry* table, toolkit::TreeWorkArea& work, uint8_t drive,
                          uint8_t count_col);
 
 // True a few times a second: time to show the screen as it now stands.

@@ -1,8 +1,8 @@
 #include "editor/menu_rewrite.h"
 
-#include "console/platform/dos_files.h"
-#include "console/platform/file_mode.h"
-#include "console/platform/file_text.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_mode.h"
+#include "platform/dos/file_text.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {

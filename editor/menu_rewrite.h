@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/file_lock.h"
-#include "console/platform/file_text.h"
+#include "platform/dos/file_lock.h"
+#include "platform/dos/file_text.h"
 
 namespace kestro::editor {
 

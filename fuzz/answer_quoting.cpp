@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform/batch_text.h"
-#include "console/platform/batch_translation.h"
+#include "platform/batch/batch_text.h"
+#include "platform/batch/batch_translation.h"
 #include "fuzz_support.h"
 
 namespace {

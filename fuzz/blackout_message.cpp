@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "blackout/message_file.h"
-#include "console/platform/memory/memory_machine.h"
-#include "console/platform/pc_keyboard.h"
+#include "platform/memory/memory_machine.h"
+#include "platform/pc/pc_keyboard.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <ctime>
 #include <filesystem>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/memory/memory_machine.h"
-#include "console/platform/reset.h"
-#include "console/reset.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/memory_machine.h"
+#include "platform/reset.h"
+#include "toolkit/reset.h"
 #include "menu/reset.h"
 #include "shell/reset.h"
 #include "shell/shell.h"
@@ -112,7 +112,7 @@ void prepare_program(platform::MemoryMachine& machine, bool kestro2) {
   empty_scratch_folder();
   platform::bind_machine(machine);
   platform::reset_platform();
-  console::reset_toolkit();
+  toolkit::reset_toolkit();
   menu::reset_menu();
   shell::reset_shell();
   if (kestro2) shell::set_variant(shell::kestro2_variant);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/terminal/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 

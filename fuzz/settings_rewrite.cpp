@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/memory/memory_machine.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/memory_machine.h"
 #include "fuzz_support.h"
 #include "shell/settings.h"
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <utility>
 
-#include "console/platform/cp437.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/file_text.h"
-#include "console/platform/host_text.h"
-#include "console/platform/password_hash.h"
-#include "console/strings.h"
-#include "console/video.h"
+#include "platform/pc/cp437.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_text.h"
+#include "platform/host_text.h"
+#include "platform/password_hash.h"
+#include "toolkit/strings.h"
+#include "toolkit/video.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "menu/password.h"
@@ -160,12 +160,12 @@ void check_colours(const MenuText& text, Reports& reports) {
       reports.add(at, "colour line after the eleventh: it changes nothing");
       continue;
     }
-    console::parse_hex_byte(line);
-    if (std::strlen(line) == 2 && console::tk_status == 0) continue;
+    toolkit::parse_hex_byte(line);
+    if (std::strlen(line) == 2 && toolkit::tk_status == 0) continue;
     char digits[4];
-    console::copy_substring(line, digits, 0, 3);
+    toolkit::copy_substring(line, digits, 0, 3);
     reports.add(at, printed("colour line is not two hexadecimal digits: it reads as %02X",
-                            console::parse_hex_byte(digits)));
+                            toolkit::parse_hex_byte(digits)));
   }
 }
 
@@ -173,7 +173,7 @@ void check_colours(const MenuText& text, Reports& reports) {
 // in front allowed.
 bool schedule_field_as_written(const char* line, uint16_t pos, uint16_t count) {
   char field[3];
-  console::copy_substring(line, field, pos, count);
+  toolkit::copy_substring(line, field, pos, count);
   const size_t length = std::strlen(field);
   if (length == 0) return true;
   if (length < count) return false;
@@ -244,7 +244,7 @@ std::vector<ModelChoice> check_pages(const MenuText& text, Reports& reports) {
         reports.add(at, "choice title longer than 52 characters: it is cut to 52");
       }
       char title[kChoiceTitleMax + 1];
-      console::copy_substring(line, title, 1, kChoiceTitleMax);
+      toolkit::copy_substring(line, title, 1, kChoiceTitleMax);
       slots[pages - 1][latest] = {pages - 1, latest, at, title};
       if (++choices > kMaxChoices - 1) choices = kMaxChoices - 1;
     } else if (kind == '?') {
@@ -464,9 +464,9 @@ class RunnerWalk {
     do {
       char item[sizeof piece_];
       std::memcpy(item, piece_, sizeof item);
-      console::after_char(item, '[');
-      console::after_char(item, '[');
-      console::remove_char(item, '\n');
+      toolkit::after_char(item, '[');
+      toolkit::after_char(item, '[');
+      toolkit::remove_char(item, '\n');
       if (count >= kPickItems) {
         reports_.add(line(), "pick item after the ninth of its list: it is not offered");
       } else if (!ended && item[0] == '\0') {

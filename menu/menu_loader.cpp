@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/platform/machine.h"
-#include "console/strings.h"
-#include "console/video.h"
+#include "platform/pc/machine.h"
+#include "toolkit/strings.h"
+#include "toolkit/video.h"
 
 namespace kestro::menu {
 
@@ -19,7 +19,7 @@ void reset_choice(int page, int choice, const char* default_description) {
   ScheduleEntry& entry = menu_model.schedule[page][choice];
   entry.weekday = kNoScheduleWeekday;
   entry.hour = kNoScheduleHour;
-  console::copy_substring(default_description, menu_model.choice_description[page][choice], 0,
+  toolkit::copy_substring(default_description, menu_model.choice_description[page][choice], 0,
                           kDefaultDescriptionMax);
   std::strcpy(menu_model.choice_title[page][choice], "\r");
 }
@@ -41,7 +41,7 @@ void drop_empty_page(int page, const char* default_description) {
 [[noreturn]] void unable_to_read() {
   platform::machine().print(std::string("\n\n\n\a\aKestro: Unable to Read ") +
                             menu_file_name + "\n\n\n");
-  console::cursor_on();
+  toolkit::cursor_on();
   platform::machine().exit_program(1);
 }
 
@@ -61,8 +61,8 @@ void read_colours(platform::DosFile* file) {
     if (line[0] == ',') continue;
     if (k < 11) {
       char digits[4];
-      console::copy_substring(line, digits, 0, 3);
-      const auto value = static_cast<uint8_t>(console::parse_hex_byte(digits));
+      toolkit::copy_substring(line, digits, 0, 3);
+      const auto value = static_cast<uint8_t>(toolkit::parse_hex_byte(digits));
       for (int slot = k; slot < 11; ++slot) menu_model.colour[slot] = value;
     }
     ++k;
@@ -82,7 +82,7 @@ int8_t read_pages(platform::DosFile* file, const char* default_description) {
       if (pages > 0 && choices == 0) drop_empty_page(--pages, default_description);
       if (pages > 8) break;
       page_line_of[pages] = page_lines++;
-      console::copy_substring(line, menu_model.page_title[pages], 1, kPageTitleMax);
+      toolkit::copy_substring(line, menu_model.page_title[pages], 1, kPageTitleMax);
       ++pages;
       choices = 0;
       latest = 0;
@@ -90,11 +90,11 @@ int8_t read_pages(platform::DosFile* file, const char* default_description) {
       // Lines above the first page line belong to no page.
     } else if (kind == ':') {
       latest = choices;
-      console::copy_substring(line, menu_model.choice_title[pages - 1][choices], 1,
+      toolkit::copy_substring(line, menu_model.choice_title[pages - 1][choices], 1,
                               kChoiceTitleMax);
       if (++choices > 8) choices = 8;
     } else if (kind == '?') {
-      console::copy_substring(line, menu_model.choice_description[pages - 1][latest], 1,
+      toolkit::copy_substring(line, menu_model.choice_description[pages - 1][latest], 1,
                               kDescriptionMax);
     } else if (kind == '@') {
       read_schedule_line(line, menu_model.schedule[pages - 1][latest]);
@@ -109,7 +109,7 @@ int8_t read_pages(platform::DosFile* file, const char* default_description) {
 
 uint8_t schedule_field(const char* line, uint16_t pos, uint16_t count) {
   char field[3];
-  console::copy_substring(line, field, pos, count);
+  toolkit::copy_substring(line, field, pos, count);
   return static_cast<uint8_t>(std::strtol(field, nullptr, 10));
 }
 
@@ -119,7 +119,7 @@ bool read_menu_line(platform::DosFile* file, platform::TextEncoding encoding, ch
   std::string bytes;
   if (!platform::read_piece(file, encoding, kMenuLineLimit, bytes)) return false;
   platform::screen_text(bytes, encoding, line, kMenuLineLimit + 1);
-  console::remove_char(line, '\n');
+  toolkit::remove_char(line, '\n');
   return true;
 }
 
@@ -143,7 +143,7 @@ int8_t load_menu(const char* default_description) {
   // can be read and with Esc allowed: whatever the file's colour lines say (zeros, or bytes that
   // were never meant as colours), a menu without a page offers nothing else to do.
   if (last_page < 0) {
-    console::copy_substring(kNoPageDescription, menu_model.choice_description[0][0], 0, 76);
+    toolkit::copy_substring(kNoPageDescription, menu_model.choice_description[0][0], 0, 76);
     std::memcpy(menu_model.colour, kDefaultColours, sizeof kDefaultColours);
   }
   platform::dos_rewind(file);

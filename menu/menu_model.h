@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/file_text.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_text.h"
 
 namespace kestro::menu {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "console/field_editor.h"
-#include "console/platform/cp437.h"
-#include "console/platform/password_hash.h"
-#include "console/video.h"
+#include "toolkit/field_editor.h"
+#include "platform/pc/cp437.h"
+#include "platform/password_hash.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
 #include "menu/runner.h"
 
@@ -99,11 +99,11 @@ bool answer_opens(std::string_view answer, std::string_view password,
 }
 
 uint8_t check_password() {
-  console::clear_screen(console::video.video_page, 0x07);
-  console::cursor_on();
-  console::put_text("Password:", 1, 12, 0x07);
+  toolkit::clear_screen(toolkit::video.video_page, 0x07);
+  toolkit::cursor_on();
+  toolkit::put_text("Password:", 1, 12, 0x07);
   // Black on black: nothing of the answer shows, not even a placeholder.
-  console::input_line(10, 12, 0x00, 80, 'z', typed);
+  toolkit::input_line(10, 12, 0x00, 80, 'z', typed);
 
   bool match = false;
   bool more = read_body_line(kRead);
@@ -113,12 +113,12 @@ uint8_t check_password() {
   }
   std::memset(typed, 0, sizeof typed);
   if (!match) {
-    console::cursor_off();
+    toolkit::cursor_off();
     return kRefused;
   }
   while (more && line_buffer[0] == '%') more = read_body_line(kRead);
   // The menu comes back without a cursor when the choice only chains to another menu.
-  console::cursor_off();
+  toolkit::cursor_off();
   return 0;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/platform/file_text.h"
+#include "platform/dos/file_text.h"
 
 namespace kestro::menu {
 

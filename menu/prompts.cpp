@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/field_editor.h"
-#include "console/input.h"
-#include "console/platform/pc_keyboard.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/file_text.h"
-#include "console/strings.h"
-#include "console/video.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/input.h"
+#include "platform/pc/pc_keyboard.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_text.h"
+#include "toolkit/strings.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
 #include "menu/runner.h"
 
@@ -56,15 +56,15 @@ void copy_cut(char* dst, const char* src) {
 
 // The text of a prompt line, shown on the next row of the scrolling prompt screen.
 void show_prompt_line() {
-  console::after_char(line_buffer, ']');
-  console::remove_char(line_buffer, '\n');
-  console::put_line(line_buffer, kPromptAttr);
+  toolkit::after_char(line_buffer, ']');
+  toolkit::remove_char(line_buffer, '\n');
+  toolkit::put_line(line_buffer, kPromptAttr);
 }
 
 int item_length(int i) { return static_cast<int>(std::strlen(pick_items[i])); }
 
 void paint_item(int row, int i, uint8_t attr) {
-  console::attr_run(1, static_cast<uint8_t>(row), static_cast<uint8_t>(item_length(i)), attr);
+  toolkit::attr_run(1, static_cast<uint8_t>(row), static_cast<uint8_t>(item_length(i)), attr);
 }
 
 // The item of the pick item line in line_bytes, cut as its screen text is: after the first
@@ -87,9 +87,9 @@ std::string pick_item_text() {
 void read_pick_list() {
   int count = 0;
   do {
-    console::after_char(line_buffer, '[');
-    console::after_char(line_buffer, '[');
-    console::remove_char(line_buffer, '\n');
+    toolkit::after_char(line_buffer, '[');
+    toolkit::after_char(line_buffer, '[');
+    toolkit::remove_char(line_buffer, '\n');
     if (count < kPickItems) {
       copy_cut(pick_items[count], line_buffer);
       pick_item_texts[count] = pick_item_text();
@@ -118,7 +118,7 @@ uint8_t run_prompts() {
       read_pick_list();
       int shown = 0;
       while (shown < kPickItems && pick_items[shown][0] != '\0') {
-        console::put_line(pick_items[shown], colour_slot(10));
+        toolkit::put_line(pick_items[shown], colour_slot(10));
         ++shown;
         if (++row > kLastListRow) row = kLastListRow;
       }
@@ -127,15 +127,15 @@ uint8_t run_prompts() {
       int highlight_row = row - last;
       paint_item(highlight_row, item, kHighlight);
       for (;;) {
-        const uint8_t typed = console::poll_key();
-        if (typed == console::kNoKey) continue;
+        const uint8_t typed = toolkit::poll_key();
+        if (typed == toolkit::kNoKey) continue;
         int move = 0;
         if (typed == keys::kEsc.character) return 1;
         if (typed == keys::kEnter.character) break;
         if (typed == keys::kSpace.character || typed == keys::kTab.character) {
           move = 1;
         } else {
-          const uint8_t code = console::poll_key();
+          const uint8_t code = toolkit::poll_key();
           if (code == keys::kUp.scan || code == keys::kShiftTab.scan || code == keys::kLeft.scan) {
             move = -1;
           }
@@ -167,16 +167,16 @@ uint8_t run_prompts() {
     if (line_buffer[0] != '[') break;
 
     if (++row > kLastFieldRow) row = kLastFieldRow;
-    console::put_text("-=*> ", 1, static_cast<uint8_t>(row), kPromptAttr);
-    console::cursor_on();
+    toolkit::put_text("-=*> ", 1, static_cast<uint8_t>(row), kPromptAttr);
+    toolkit::cursor_on();
     answers[answer][0] = '\0';
-    console::edit_field(answers[answer], 5, static_cast<uint8_t>(row), kPromptAttr, kAnswerSize - 1,
+    toolkit::edit_field(answers[answer], 5, static_cast<uint8_t>(row), kPromptAttr, kAnswerSize - 1,
                         0, keys::kEnter.character, 1, 'z');
     answer_typed[answer] = true;
     // The field line itself, invisible, takes the cursor to the row below the field.
-    console::put_line(line_buffer, kHidden);
+    toolkit::put_line(line_buffer, kHidden);
     if (answer < kAnswers - 1) ++answer;
-    console::cursor_off();
+    toolkit::cursor_off();
     line_buffer[0] = '\0';
   }
   return kResultAnswered;

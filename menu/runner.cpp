@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "console/input.h"
-#include "console/platform/batch_text.h"
-#include "console/platform/cp437.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/file_text.h"
-#include "console/platform/machine.h"
-#include "console/platform/pc_keyboard.h"
-#include "console/strings.h"
-#include "console/video.h"
+#include "toolkit/input.h"
+#include "platform/batch/batch_text.h"
+#include "platform/pc/cp437.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_text.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pc_keyboard.h"
+#include "toolkit/strings.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
 #include "menu/password.h"
 #include "menu/prompts.h"
@@ -48,10 +48,10 @@ class LaunchFile {
 
 // Nothing can be launched: say so, and let the shell bring the menu back.
 uint8_t refuse_run(const char* why) {
-  console::clear_screen(console::video.video_page, 0x07);
-  console::put_text(why, 1, 12, 0x07);
-  console::put_text("Press almost any key...", 1, 13, 0x07);
-  console::flush_get_key();
+  toolkit::clear_screen(toolkit::video.video_page, 0x07);
+  toolkit::put_text(why, 1, 12, 0x07);
+  toolkit::put_text("Press almost any key...", 1, 13, 0x07);
+  toolkit::flush_get_key();
   close_menu_file();
   return 1;
 }
@@ -97,8 +97,8 @@ bool read_search_line() { return read_line_piece(kSearchRead - 1); }
 // Reads on until a line holds the search key anywhere; false at the end of the file.
 bool search(const char* key) {
   while (read_search_line()) {
-    console::find_substring(line_buffer, key, 0);
-    if (console::tk_status == 0) return true;
+    toolkit::find_substring(line_buffer, key, 0);
+    if (toolkit::tk_status == 0) return true;
   }
   return false;
 }
@@ -170,7 +170,7 @@ bool read_body_line(int size) {
 uint8_t run_choice(int8_t page, int8_t choice) {
   if (page < 0 || page >= kMaxPages || choice < 0 || choice >= kMaxChoices) return 0;
   char* key = menu_model.choice_title[page][choice];
-  console::pad_left(key, ':', static_cast<uint8_t>(std::strlen(key) + 1));
+  toolkit::pad_left(key, ':', static_cast<uint8_t>(std::strlen(key) + 1));
   batch = platform::BatchText{};
   if (!LaunchFile::replace("")) return refuse_run(kUnableToWrite);
   if (menu_file == nullptr) return end_of_body();
@@ -197,7 +197,7 @@ uint8_t run_choice(int8_t page, int8_t choice) {
     if (kind == '~' || kind == ':' || kind == '!') return end_of_body();
     if (kind == ',' || kind == '@' || kind == '?') continue;
     if (kind == ']') {
-      console::clear_screen(console::video.video_page, 0x07);
+      toolkit::clear_screen(toolkit::video.video_page, 0x07);
       if (run_prompts() == 1) return abandon();
       if (line_at_end) return end_of_body();
       kind = line_buffer[0];
@@ -234,7 +234,7 @@ void hand_off() {
   constexpr uint16_t kK = platform::char_key('K'), kT = platform::char_key('T');
   constexpr uint16_t kEnter = platform::keys::kEnter;
   if (hand_off_typing == HandOffTyping::through_keyboard_service) {
-    console::flush_keys();
+    toolkit::flush_keys();
     m.store_keystroke(kK);
     m.store_keystroke(kT);
     m.store_keystroke(kEnter);

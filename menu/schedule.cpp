@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/platform/command_interpreter.h"
-#include "console/platform/machine.h"
+#include "platform/batch/command_interpreter.h"
+#include "platform/pc/machine.h"
 #include "menu/menu_model.h"
 #include "menu/runner.h"
 

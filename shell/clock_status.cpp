@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "console/platform/machine.h"
-#include "console/strings.h"
-#include "console/video.h"
+#include "platform/pc/machine.h"
+#include "toolkit/strings.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
-#include "console/twin_drawing.h"
+#include "toolkit/twin_drawing.h"
 
 namespace kestro::shell {
 
@@ -61,26 +61,26 @@ void draw_clock() {
                 date.minute % 100, date.second % 100, date.year % 10000);
   char hour[4];
   std::snprintf(hour, sizeof hour, "%d", time_of_day.hour % 100);
-  console::pad_left(hour, '0', 2);
-  console::overlay_string(text, hour, 11);
-  console::remove_char(text, '\n');
-  console::text_out(text, 10, kStatusRow, colour_slot(7));
+  toolkit::pad_left(hour, '0', 2);
+  toolkit::overlay_string(text, hour, 11);
+  toolkit::remove_char(text, '\n');
+  toolkit::text_out(text, 10, kStatusRow, colour_slot(7));
 }
 
 void draw_status_line() {
   const platform::Machine& pc = platform::machine();
   for (const HeldKey& held : kHeldKeys) {
     if ((pc.bios_byte(held.offset) & held.bit) != 0) {
-      console::put_text(held.text, 38, kStatusRow, colour_slot(8));
+      toolkit::put_text(held.text, 38, kStatusRow, colour_slot(8));
       return;
     }
   }
   const uint8_t flags = pc.bios_byte(platform::kShiftFlags);
   for (const LockKey& lock : kLocks) {
     if ((flags & lock.bit) != 0) {
-      console::put_text(lock.on, lock.column, kStatusRow, colour_slot(8));
+      toolkit::put_text(lock.on, lock.column, kStatusRow, colour_slot(8));
     } else {
-      console::put_text(lock.off, lock.column, kStatusRow, colour_slot(1));
+      toolkit::put_text(lock.off, lock.column, kStatusRow, colour_slot(1));
     }
   }
 }

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "console/platform/cp437.h"
-#include "console/platform/password_hash.h"
-#include "console/platform/password_input.h"
+#include "platform/pc/cp437.h"
+#include "platform/password_hash.h"
+#include "platform/password_input.h"
 
 namespace kestro::shell {
 

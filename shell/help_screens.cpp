@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "console/frames.h"
-#include "console/input.h"
-#include "console/twin_drawing.h"
-#include "console/video.h"
+#include "toolkit/frames.h"
+#include "toolkit/input.h"
+#include "toolkit/twin_drawing.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
 #include "shell/banner.h"
 #include "shell/shell_state.h"
@@ -97,9 +97,9 @@ constexpr uint8_t kLeftMargin = 3, kRightMargin = 78;
 
 // Banner, frame and the line above the banner, common to both screens.
 void draw_frame_and_banner() {
-  console::centred_out(banner_line, 2, 24, 79, colour_slot(1), colour_slot(5));
-  console::draw_box('S', 'S', 1, 1, 80, 25, colour_slot(1));
-  console::draw_hline('S', 1, 23, 80);
+  toolkit::centred_out(banner_line, 2, 24, 79, colour_slot(1), colour_slot(5));
+  toolkit::draw_box('S', 'S', 1, 1, 80, 25, colour_slot(1));
+  toolkit::draw_hline('S', 1, 23, 80);
 }
 
 void write_page(const Paragraph (&paragraphs)[3]) {
@@ -113,7 +113,7 @@ void write_page(const Paragraph (&paragraphs)[3]) {
     }
     first = false;
     for (Paragraph piece = paragraph; *piece != nullptr; ++piece) {
-      console::put_wrapped(*piece, col, row, kLeftMargin, kRightMargin, colour_slot(2));
+      toolkit::put_wrapped(*piece, col, row, kLeftMargin, kRightMargin, colour_slot(2));
     }
   }
 }
@@ -121,28 +121,28 @@ void write_page(const Paragraph (&paragraphs)[3]) {
 }  // namespace
 
 void show_help() {
-  const uint8_t page = console::video.video_page;
-  console::swap_screen(screen_save_buffer, page);
-  console::clear_screen(page, colour_slot(1));
+  const uint8_t page = toolkit::video.video_page;
+  toolkit::swap_screen(screen_save_buffer, page);
+  toolkit::clear_screen(page, colour_slot(1));
   uint8_t row = 3;
-  for (const char* line : kHelpLines) console::put_text(line, 3, row++, colour_slot(2));
+  for (const char* line : kHelpLines) toolkit::put_text(line, 3, row++, colour_slot(2));
   draw_frame_and_banner();
-  console::flush_get_key();
-  console::swap_screen(screen_save_buffer, page);
+  toolkit::flush_get_key();
+  toolkit::swap_screen(screen_save_buffer, page);
 }
 
 void show_information() {
-  const uint8_t page = console::video.video_page;
-  console::swap_screen(screen_save_buffer, page);
-  console::clear_screen(page, colour_slot(1));
+  const uint8_t page = toolkit::video.video_page;
+  toolkit::swap_screen(screen_save_buffer, page);
+  toolkit::clear_screen(page, colour_slot(1));
   draw_frame_and_banner();
   write_page(kFirstPage);
-  console::flush_get_key();
-  console::fill_region(' ', 2, 2, 77, 20, colour_slot(1));
+  toolkit::flush_get_key();
+  toolkit::fill_region(' ', 2, 2, 77, 20, colour_slot(1));
   write_page(kSecondPage);
-  console::flush_get_key();
-  shell_state.key_code = console::kNoKey;
-  console::swap_screen(screen_save_buffer, page);
+  toolkit::flush_get_key();
+  shell_state.key_code = toolkit::kNoKey;
+  toolkit::swap_screen(screen_save_buffer, page);
 }
 
 }  // namespace kestro::shell

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "console/frames.h"
-#include "console/strings.h"
-#include "console/video.h"
+#include "toolkit/frames.h"
+#include "toolkit/strings.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
-#include "console/twin_drawing.h"
+#include "toolkit/twin_drawing.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 
@@ -36,9 +36,9 @@ void paint_bar(uint8_t attr, bool direct) {
   const uint8_t width = bar_width();
   if (width == 0) return;
   if (direct) {
-    console::attr_run(20, shell_state.highlight_row, width, attr);
+    toolkit::attr_run(20, shell_state.highlight_row, width, attr);
   } else {
-    console::run_out(20, shell_state.highlight_row, width, attr);
+    toolkit::run_out(20, shell_state.highlight_row, width, attr);
   }
 }
 
@@ -57,34 +57,34 @@ bool menu_has_pages() { return menu::last_page >= 0; }
 
 void draw_frame() {
   const uint8_t base = colour_slot(1);
-  console::clear_screen(console::video.video_page, base);
-  console::attr_column(75, 6, 15, kShadow);
-  console::attr_column(74, 6, 15, kShadow);
-  console::run_out(10, 21, 66, kShadow);
-  console::draw_box('D', 'D', 7, 4, 67, 17, base);
-  console::draw_box('D', 'D', 1, 1, 80, 25, base);
-  console::draw_hline('D', 1, 23, 80);
-  console::draw_hline('S', 7, 6, 67);
-  console::draw_hline('S', 7, 18, 67);
-  console::draw_vline('S', 36, 18, 3);
-  console::draw_vline('S', 54, 18, 3);
+  toolkit::clear_screen(toolkit::video.video_page, base);
+  toolkit::attr_column(75, 6, 15, kShadow);
+  toolkit::attr_column(74, 6, 15, kShadow);
+  toolkit::run_out(10, 21, 66, kShadow);
+  toolkit::draw_box('D', 'D', 7, 4, 67, 17, base);
+  toolkit::draw_box('D', 'D', 1, 1, 80, 25, base);
+  toolkit::draw_hline('D', 1, 23, 80);
+  toolkit::draw_hline('S', 7, 6, 67);
+  toolkit::draw_hline('S', 7, 18, 67);
+  toolkit::draw_vline('S', 36, 18, 3);
+  toolkit::draw_vline('S', 54, 18, 3);
 }
 
 void draw_title(int page) {
-  console::centred_out(menu_model.page_title[page], 9, 5, 63, colour_slot(3), colour_slot(3));
+  toolkit::centred_out(menu_model.page_title[page], 9, 5, 63, colour_slot(3), colour_slot(3));
 }
 
 int8_t draw_choice_list(int page) {
-  console::fill_region(' ', 12, kFirstChoiceRow, 60, 9, colour_slot(1));
+  toolkit::fill_region(' ', 12, kFirstChoiceRow, 60, 9, colour_slot(1));
   char label_char = settings.label_style > 0 ? '1' : 'A';
   int q = 0;
   for (; q < menu::kMaxChoices; ++q) {
     const char* title = menu_model.choice_title[page][q];
     if (is_empty_slot(title)) break;
     const auto row = static_cast<uint8_t>(kFirstChoiceRow + q);
-    console::text_out(title, 20, row, colour_slot(2));
+    toolkit::text_out(title, 20, row, colour_slot(2));
     const char label[] = {'[', label_char, ']', ' ', '-', '-', '>', '\0'};
-    console::text_out(label, 12, row, colour_slot(4));
+    toolkit::text_out(label, 12, row, colour_slot(4));
     ++label_char;
   }
   return static_cast<int8_t>(q - 1);
@@ -99,16 +99,16 @@ void draw_page_line(int n) {
   char text[] = "Page 1 of 9";
   const char page_digit[] = {static_cast<char>('0' + n), '\0'};
   const char count_digit[] = {static_cast<char>('0' + pages), '\0'};
-  console::overlay_string(text, page_digit, 5);
-  console::overlay_string(text, count_digit, 10);
-  console::text_out(text, 56, 19, colour_slot(9));
+  toolkit::overlay_string(text, page_digit, 5);
+  toolkit::overlay_string(text, count_digit, 10);
+  toolkit::text_out(text, 56, 19, colour_slot(9));
 }
 
 void highlight_on() { paint_bar(colour_slot(6), false); }
 void highlight_off() { paint_bar(colour_slot(2), false); }
 
 void draw_description() {
-  console::centred_out(menu_model.choice_description[shell_state.current_page][shell_state.current_choice],
+  toolkit::centred_out(menu_model.choice_description[shell_state.current_page][shell_state.current_choice],
               2, 24, 78, colour_slot(1), colour_slot(5));
 }
 

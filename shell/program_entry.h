@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/platform/command_interpreter.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/terminal/terminal_machine.h"
+#include "platform/batch/command_interpreter.h"
+#include "platform/dos/dos_files.h"
+#include "platform/terminal/terminal_machine.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 #include "shell/variant.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/input.h"
-#include "console/platform/dos_files.h"
-#include "console/strings.h"
+#include "toolkit/input.h"
+#include "platform/dos/dos_files.h"
+#include "toolkit/strings.h"
 #include "shell/variant.h"
 
 namespace kestro::shell {
@@ -24,7 +24,7 @@ constexpr size_t kSettingsLines = 4;
 // The value of a line: its first two characters as a signed decimal number.
 int16_t line_value(const char* line) {
   char two[3];
-  console::copy_substring(line, two, 0, 2);
+  toolkit::copy_substring(line, two, 0, 2);
   return static_cast<int16_t>(std::strtol(two, nullptr, 10));
 }
 
@@ -156,15 +156,15 @@ void read_settings() {
   settings.search_drives = values[1];
   settings.label_style = values[2];
   settings.numlock_mode = values[3];
-  if (settings.numlock_mode == 0) console::numlock_off();
-  if (settings.numlock_mode == 1) console::numlock_on();
+  if (settings.numlock_mode == 0) toolkit::numlock_off();
+  if (settings.numlock_mode == 1) toolkit::numlock_on();
   platform::dos_fclose(file);
 }
 
 void save_blackout_minutes(const char* text) {
   char minutes[3];
-  console::copy_substring(text, minutes, 0, 2);
-  console::pad_left(minutes, '0', 2);
+  toolkit::copy_substring(text, minutes, 0, 2);
+  toolkit::pad_left(minutes, '0', 2);
   settings.blackout_minutes = static_cast<int16_t>(std::strtol(minutes, nullptr, 10));
   rewrite_line(0, minutes);
 }

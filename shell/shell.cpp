@@ -1,10 +1,10 @@
 #include "shell/shell.h"
 
-#include "console/input.h"
-#include "console/platform/command_interpreter.h"
-#include "console/platform/machine.h"
-#include "console/platform/pc_keyboard.h"
-#include "console/video.h"
+#include "toolkit/input.h"
+#include "platform/batch/command_interpreter.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pc_keyboard.h"
+#include "toolkit/video.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "menu/schedule.h"
@@ -44,7 +44,7 @@ void wait_release(uint8_t (*button)()) {
 void start_up(int argc, char** argv) {
   if (argc > 1) menu::set_menu_file_name(argv[1]);
   menu::take_served_second();
-  shell_state.mouse_buttons = console::mouse_reset();
+  shell_state.mouse_buttons = toolkit::mouse_reset();
   platform::Machine& pc = platform::machine();
   prepare_banner();
   reset_settings();
@@ -55,11 +55,11 @@ void start_up(int argc, char** argv) {
       pc.print("Kestro: Graphics Error -- Graphics hardware not detected\n\n");
       pc.exit_program(1);
     }
-    if (adapter == platform::Adapter::cga) console::video.snow_check = 1;
+    if (adapter == platform::Adapter::cga) toolkit::video.snow_check = 1;
   }
-  console::video.video_page = pc.active_page();
-  if (pc.video_mode() == platform::kMonoMode) console::video.video_seg = platform::kMonoSegment;
-  console::cursor_off();
+  toolkit::video.video_page = pc.active_page();
+  if (pc.video_mode() == platform::kMonoMode) toolkit::video.video_seg = platform::kMonoSegment;
+  toolkit::cursor_off();
 }
 
 void reload() {
@@ -81,7 +81,7 @@ void reload() {
 }
 
 void resume() {
-  console::flush_keys();
+  toolkit::flush_keys();
   if (!variant().idle_restarts_on_key) shell_state.idle_start = now();
   draw_description();
 }
@@ -176,7 +176,7 @@ Next character_key(uint8_t key) {
       return shell_hooks.show_blackout() == 1 ? Next::reload : Next::resume;
     case keys::kSpace.character:
     case keys::kTab.character:
-      if (shell_state.mouse_buttons != 0) wait_release(console::mouse_middle);
+      if (shell_state.mouse_buttons != 0) wait_release(toolkit::mouse_middle);
       return move(bar_down);
     case keys::kBackspace.character:
       return move(bar_up);
@@ -195,14 +195,14 @@ Next wait_and_act(bool drawn_anew) {
   // The first pass after the menu is drawn anew serves the second it was drawn in; the wait for
   // the next second comes after it.
   for (bool first = drawn_anew;; first = false) {
-    shell_state.key_code = first ? console::poll_key_at_once() : console::poll_key();
+    shell_state.key_code = first ? toolkit::poll_key_at_once() : toolkit::poll_key();
     // A button held down acts on the passes that wait, not on this one, or a button held on a
     // choice that reloads would reload without pause.
     if (shell_state.mouse_buttons != 0 && !first) {
-      if (console::mouse_left() != 0) shell_state.key_code = keys::kEnter.character;
-      if (console::mouse_middle() != 0) shell_state.key_code = keys::kSpace.character;
-      if (console::mouse_right() != 0) {
-        wait_release(console::mouse_right);
+      if (toolkit::mouse_left() != 0) shell_state.key_code = keys::kEnter.character;
+      if (toolkit::mouse_middle() != 0) shell_state.key_code = keys::kSpace.character;
+      if (toolkit::mouse_right() != 0) {
+        wait_release(toolkit::mouse_right);
         move(show_next_page);
         return Next::resume;
       }
@@ -211,11 +211,11 @@ Next wait_and_act(bool drawn_anew) {
     if (shell_hooks.check_schedule() == 1) return Next::reload;
     draw_status_line();
     if (idle_time_over() && shell_hooks.show_blackout() == 1) return Next::reload;
-    if (shell_state.key_code != console::kNoKey) break;
+    if (shell_state.key_code != toolkit::kNoKey) break;
   }
   if (variant().idle_restarts_on_key) shell_state.idle_start = now();
   if (shell_state.key_code == 0) {
-    shell_state.key_code = console::poll_key();
+    shell_state.key_code = toolkit::poll_key();
     return extended_key(shell_state.key_code);
   }
   return character_key(shell_state.key_code);

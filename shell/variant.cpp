@@ -1,6 +1,6 @@
 #include "shell/variant.h"
 
-#include "console/twin_drawing.h"
+#include "toolkit/twin_drawing.h"
 #include "menu/runner.h"
 
 namespace kestro::shell {
@@ -38,7 +38,7 @@ const Variant* active = &kestro_variant;
 const Variant& variant() { return *active; }
 void set_variant(const Variant& v) {
   active = &v;
-  console::bios_twins = v.uses_bios_twins;
+  toolkit::bios_twins = v.uses_bios_twins;
   menu::hand_off_typing = v.stuffs_with_bios ? menu::HandOffTyping::through_keyboard_service
                                              : menu::HandOffTyping::into_bios_data_area;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/platform/memory/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {

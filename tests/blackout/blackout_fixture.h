@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "blackout/blackout_context.h"
-#include "console/platform/machine.h"
-#include "console/video.h"
+#include "platform/pc/machine.h"
+#include "toolkit/video.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "shell/variant.h"
@@ -73,7 +73,7 @@ class BlackoutDialogTest : public BlackoutTest,
  protected:
   BlackoutDialogTest() {
     use_variant(*GetParam());
-    console::cursor_off();
+    toolkit::cursor_off();
   }
 };
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/memory/faulty_file_system.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/faulty_file_system.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "blackout/blackout_fixture.h"
-#include "console/platform/pc_keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 #include "shell/shell_harness.h"
 #include "support/screen_picture.h"
 

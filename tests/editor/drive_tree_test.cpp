@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/memory/memory_machine.h"
-#include "console/video.h"
+#include "platform/memory/memory_machine.h"
+#include "toolkit/video.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {
@@ -43,9 +43,9 @@ TEST_F(DriveTree, AWalkShowsItsRunningCountAfterItsMessageAndTakesItAwayAtTheEnd
     SCOPED_TRACE(message);
     TickingMachine ticking;
     platform::bind_machine(ticking);
-    console::put_text(message.c_str(), 5, 20, 0x1F);
-    std::vector<console::TreeEntry> table(static_cast<size_t>(console::kTreeMaxEntries) + 1);
-    auto work = std::make_unique<console::TreeWorkArea>();
+    toolkit::put_text(message.c_str(), 5, 20, 0x1F);
+    std::vector<toolkit::TreeEntry> table(static_cast<size_t>(toolkit::kTreeMaxEntries) + 1);
+    auto work = std::make_unique<toolkit::TreeWorkArea>();
     const size_t count_at = message.size() + 1;  // in the row's text from column 5
     EXPECT_EQ(editor::read_drive_tree(table.data(), *work, 3, static_cast<uint8_t>(5 + count_at)),
               300);
@@ -65,9 +65,9 @@ TEST_F(DriveTree, AWalkShowsItsRunningCountAfterItsMessageAndTakesItAwayAtTheEnd
 
 TEST_F(DriveTree, AShortWalkShowsNoCount) {
   fs::create_directories(path("one"));
-  console::put_text("Reading the directory structure of drive C:", 5, 20, 0x1F);
-  std::vector<console::TreeEntry> table(static_cast<size_t>(console::kTreeMaxEntries) + 1);
-  auto work = std::make_unique<console::TreeWorkArea>();
+  toolkit::put_text("Reading the directory structure of drive C:", 5, 20, 0x1F);
+  std::vector<toolkit::TreeEntry> table(static_cast<size_t>(toolkit::kTreeMaxEntries) + 1);
+  auto work = std::make_unique<toolkit::TreeWorkArea>();
   EXPECT_EQ(editor::read_drive_tree(table.data(), *work, 3, 49), 1);
   EXPECT_EQ(m().region_text(48, 20, 8, 1), "        ");
 }

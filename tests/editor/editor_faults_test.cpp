@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/memory/faulty_file_system.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/faulty_file_system.h"
 #include "editor/add_choice.h"
 #include "editor/add_page.h"
 #include "editor/delete_choice.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "console/platform/machine.h"
-#include "console/platform/pc_keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pc_keyboard.h"
 #include "shell/shell_harness.h"
 #include "support/screen_picture.h"
 

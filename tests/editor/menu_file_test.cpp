@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "console/platform/batch_translation.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/file_lock.h"
-#include "console/platform/pc_keyboard.h"
+#include "platform/batch/batch_translation.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_lock.h"
+#include "platform/pc/pc_keyboard.h"
 #include "editor/delete_choice.h"
 #include "shell/shell_harness.h"
 #include "support/lock_waiters.h"

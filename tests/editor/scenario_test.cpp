@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/pc_keyboard.h"
+#include "platform/dos/dos_files.h"
+#include "platform/pc/pc_keyboard.h"
 #include "shell/shell.h"
 #include "shell/variant.h"
 #include "support/machine_fixture.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/platform/pc_keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 #include "shell/shell_harness.h"
 
 namespace kestro {

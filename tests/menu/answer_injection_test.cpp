@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "console/platform/batch_translation.h"
-#include "console/platform/cp437.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/shell_text.h"
+#include "platform/batch/batch_translation.h"
+#include "platform/pc/cp437.h"
+#include "platform/dos/dos_files.h"
+#include "platform/batch/sh_text.h"
 #include "menu/runner.h"
 #include "runner_fixture.h"
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "console/platform/batch_translation.h"
-#include "console/platform/shell_text.h"
-#include "console/platform/command_interpreter.h"
-#include "console/platform/dos_files.h"
+#include "platform/batch/batch_translation.h"
+#include "platform/batch/sh_text.h"
+#include "platform/batch/command_interpreter.h"
+#include "platform/dos/dos_files.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {
@@ -86,7 +86,7 @@ TEST(BatchTranslation, PathLinePutsItsDirectoriesInFrontEachOnce) {
   for (const PathCase& c : kPaths) {
     std::string search_path = c.before;
     EXPECT_EQ(platform::translate_batch_line(c.line, drives(), search_path),
-              "PATH=" + platform::shell_word(c.after) + "; export PATH")
+              "PATH=" + platform::sh_word(c.after) + "; export PATH")
         << c.line;
     EXPECT_EQ(search_path, c.after) << c.line;
   }
@@ -96,7 +96,7 @@ TEST(BatchTranslation, WholeFileReadsCrLfAndStopsAtCtrlZ) {
   EXPECT_EQ(platform::translate_batch("echo off\r\ncd\\dos\r\nwp\x1A" "junk\n", drives(), "/bin"),
             ":\ncd '/dos'\nexec wp\n");
   EXPECT_EQ(platform::translate_batch("", drives(), "/bin"), "");
-  EXPECT_EQ(platform::shell_word("it's"), "'it'\\''s'");
+  EXPECT_EQ(platform::sh_word("it's"), "'it'\\''s'");
 }
 
 TEST(BatchTranslation, OnlyALineThatStartsACommandIsTranslated) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/platform/memory/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "menu/password.h"
 #include "runner_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "shell/menu_files.h"

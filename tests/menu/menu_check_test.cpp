@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/pc_keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 #include "menu/menu_check.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"

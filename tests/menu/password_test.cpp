@@ -1,6 +1,6 @@
 #include <string>
 
-#include "console/platform/memory/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "runner_fixture.h"
 #include "support/screen_picture.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/memory/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "runner_fixture.h"
 #include "support/screen_picture.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "menu/prompts.h"

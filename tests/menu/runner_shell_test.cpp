@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/platform/memory/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "shell/shell_harness.h"
 #include "shell/shell_state.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/batch_translation.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/memory/memory_machine.h"
+#include "platform/batch/batch_translation.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/memory_machine.h"
 #include "menu/runner.h"
 #include "runner_fixture.h"
 #include "shell/variant.h"

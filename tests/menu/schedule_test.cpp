@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/platform/memory/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "menu/schedule.h"
 #include "runner_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/batch_translation.h"
-#include "console/platform/memory/memory_machine.h"
+#include "platform/batch/batch_translation.h"
+#include "platform/memory/memory_machine.h"
 #include "menu/menu_check.h"
 #include "runner_fixture.h"
 #include "support/screen_picture.h"

@@ -1,4 +1,4 @@
-#include "console/platform/command_roles.h"
+#include "platform/batch/command_roles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

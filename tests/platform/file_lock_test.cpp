@@ -1,4 +1,4 @@
-#include "console/platform/file_lock.h"
+#include "platform/dos/file_lock.h"
 
 #include <gtest/gtest.h>
 

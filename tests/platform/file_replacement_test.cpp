@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/file_system.h"
-#include "console/platform/memory/faulty_file_system.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_system.h"
+#include "platform/memory/faulty_file_system.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {

@@ -1,15 +1,15 @@
 // Text between the screen's code page 437 and the files of a system that speaks UTF-8: the
 // conversion both ways, how a file's encoding is judged, and pieces of lines counted in the
 // characters the screen shows.
-#include "console/platform/file_text.h"
+#include "platform/dos/file_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/platform/cp437.h"
-#include "console/platform/dos_files.h"
+#include "platform/pc/cp437.h"
+#include "platform/dos/dos_files.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {

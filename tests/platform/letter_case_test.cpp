@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {

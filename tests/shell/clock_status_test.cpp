@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/platform/machine.h"
+#include "platform/pc/machine.h"
 #include "menu/menu_model.h"
 #include "shell/clock_status.h"
 #include "shell/variant.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/pc_keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 #include "shell/banner.h"
 #include "shell/shell_harness.h"
 #include "support/screen_picture.h"

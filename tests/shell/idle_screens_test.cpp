@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/pc_keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 #include "shell/settings.h"
 #include "shell/shell_harness.h"
 

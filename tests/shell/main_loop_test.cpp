@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/machine.h"
-#include "console/video.h"
+#include "platform/pc/machine.h"
+#include "toolkit/video.h"
 #include "menu/menu_model.h"
 #include "shell/banner.h"
 #include "shell/menu_files.h"
@@ -352,7 +352,7 @@ TEST_P(MainLoopTest, DisplayAdapter) {
   m().set_adapter(platform::Adapter::cga);
   m().idle();
   run();
-  EXPECT_EQ(console::video.snow_check, is_kestro() ? 1 : 0);
+  EXPECT_EQ(toolkit::video.snow_check, is_kestro() ? 1 : 0);
 }
 
 TEST_P(MainLoopTest, MonochromeScreen) {
@@ -361,7 +361,7 @@ TEST_P(MainLoopTest, MonochromeScreen) {
   menu(kTwoChoices);
   m().idle();
   run();
-  EXPECT_EQ(console::video.video_seg, platform::kMonoSegment);
+  EXPECT_EQ(toolkit::video.video_seg, platform::kMonoSegment);
   EXPECT_EQ(m().region_text(20, 8, 3, 1), "One");
   EXPECT_FALSE(m().cursor_visible());
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/machine.h"
+#include "platform/pc/machine.h"
 #include "menu/menu_model.h"
 #include "shell/menu_files.h"
 #include "shell/shell_harness.h"

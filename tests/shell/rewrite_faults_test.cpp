@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "blackout/message_file.h"
-#include "console/platform/dos_files.h"
-#include "console/platform/memory/faulty_file_system.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/faulty_file_system.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
 #include "menu/runner.h"

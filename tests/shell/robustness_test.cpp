@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "console/platform/machine.h"
+#include "platform/pc/machine.h"
 #include "shell/shell_harness.h"
 
 namespace kestro {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/platform/machine.h"
+#include "platform/pc/machine.h"
 #include "shell/settings.h"
 #include "support/machine_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/platform/dos_files.h"
-#include "console/platform/reset.h"
-#include "console/reset.h"
+#include "platform/dos/dos_files.h"
+#include "platform/reset.h"
+#include "toolkit/reset.h"
 #include "menu/reset.h"
 #include "shell/reset.h"
 
@@ -14,7 +14,7 @@ namespace kestro::testing {
 
 void reset_globals() {
   platform::reset_platform();
-  console::reset_toolkit();
+  toolkit::reset_toolkit();
   menu::reset_menu();
   shell::reset_shell();
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/platform/memory/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "shell/variant.h"
 
 namespace kestro::testing {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "console/platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace kestro::testing {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/memory/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 
 namespace kestro::testing {
 

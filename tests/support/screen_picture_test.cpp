@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/video.h"
+#include "toolkit/video.h"
 #include "support/machine_fixture.h"
 
 namespace kestro::testing {
@@ -13,14 +13,14 @@ namespace {
 class ScreenPictureTest : public MachineTest {};
 
 TEST_F(ScreenPictureTest, MatchingPicturesPass) {
-  console::put_text("\xC9\xCD\xBB", 3, 2, 0x1F);
+  toolkit::put_text("\xC9\xCD\xBB", 3, 2, 0x1F);
   EXPECT_SCREEN(m(), 3, 2, {"╔═╗"});
   EXPECT_SCREEN_ATTRS(m(), 2, 2, {".fff."}, {{'f', 0x1F}, {'.', 0x07}});
   EXPECT_WHOLE_SCREEN(m(), {"", "  ╔═╗"});
 }
 
 TEST_F(ScreenPictureTest, ADifferenceShowsBothRowsAndMarksTheCell) {
-  console::put_text("abc", 1, 1, 0x07);
+  toolkit::put_text("abc", 1, 1, 0x07);
   const ::testing::AssertionResult result = screen_shows(m(), 1, 1, {"abc", "xy"});
   ASSERT_FALSE(result);
   const std::string message = result.message();
@@ -30,7 +30,7 @@ TEST_F(ScreenPictureTest, ADifferenceShowsBothRowsAndMarksTheCell) {
 }
 
 TEST_F(ScreenPictureTest, AnAttributeDifferenceNamesTheCellAndBothValues) {
-  console::attr_run(2, 1, 1, 0x4E);
+  toolkit::attr_run(2, 1, 1, 0x4E);
   const ::testing::AssertionResult result =
       screen_attrs(m(), 1, 1, {"aaa"}, {{'a', 0x07}});
   ASSERT_FALSE(result);

@@ -1,4 +1,4 @@
-#include "console/platform/terminal/frame_writer.h"
+#include "platform/terminal/frame_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "console/platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "terminal/vterm_screen.h"
 
 namespace kestro::platform::terminal {

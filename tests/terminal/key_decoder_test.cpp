@@ -1,4 +1,4 @@
-#include "console/platform/terminal/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/pc_keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 
 namespace kestro::platform::terminal {
 namespace {

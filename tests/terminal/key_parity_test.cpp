@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/memory/memory_machine.h"
-#include "console/platform/pc_keyboard.h"
-#include "console/platform/terminal/key_decoder.h"
+#include "platform/memory/memory_machine.h"
+#include "platform/pc/pc_keyboard.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace kestro::platform {
 namespace {

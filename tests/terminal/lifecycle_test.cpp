@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/terminal/terminal_facts.h"
+#include "platform/terminal/terminal_facts.h"
 #include "terminal/vterm_screen.h"
 
 namespace kestro::testing {

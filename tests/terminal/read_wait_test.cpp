@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/platform/terminal/terminal_machine.h"
+#include "platform/terminal/terminal_machine.h"
 
 namespace kestro::platform::terminal {
 namespace {

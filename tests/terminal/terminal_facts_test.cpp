@@ -1,6 +1,6 @@
 // The terminal facts handed on through the environment: a value names the terminal it was learnt
 // on, and anything else than exactly that form for this terminal is ignored.
-#include "console/platform/terminal/terminal_facts.h"
+#include "platform/terminal/terminal_facts.h"
 
 #include <gtest/gtest.h>
 

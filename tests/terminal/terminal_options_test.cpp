@@ -1,4 +1,4 @@
-#include "console/platform/terminal/terminal_options.h"
+#include "platform/terminal/terminal_options.h"
 
 #include <gtest/gtest.h>
 // The console's own bit names, after the test framework, whose headers they would disturb.
@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "console/platform/terminal/linux_console.h"
+#include "platform/terminal/linux_console.h"
 
 namespace kestro::platform::terminal {
 namespace {

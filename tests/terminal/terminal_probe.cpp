@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/platform/command_interpreter.h"
-#include "console/platform/pc_keyboard.h"
-#include "console/platform/terminal/terminal_machine.h"
+#include "platform/batch/command_interpreter.h"
+#include "platform/pc/pc_keyboard.h"
+#include "platform/terminal/terminal_machine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "console/platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace kestro::testing {
 

@@ -1,0 +1,74 @@
+// The bytes that bring a terminal from the frame last sent to the next one.
+//
+// FrameWriter remembers the last frame it produced and what the terminal's pen, cursor and
+// character set were left at, and writes only the cells that changed, with the shortest cursor
+// moves it knows. It does no I/O: the caller writes the returned bytes at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/pc/machine.h"
+#include "platform/terminal/terminal_caps.h"
+
+namespace kestro::platform::terminal {
+
+struct Frame {
+  std::array<uint8_t, kPageBytes> cells{};  // character and attribute, row after row
+  uint8_t cursor_column = 0, cursor_row = 0;
+  bool cursor_visible = false;
+  bool cursor_block = false;  // a tall cursor shape rather than the underline
+  bool operator==(const Frame&) const = default;
+};
+
+// The displayed page, cursor and cursor shape of a machine.
+Frame frame_of(const Machine& m);
+
+class FrameWriter {
+ public:
+  explicit FrameWriter(const TerminalCaps& caps);
+
+  std::string update(const Frame& next);
+  // The terminal's screen and cursor are no longer known (resize, resume): the next update
+  // redraws it all and sets the cursor's visibility and shape again.
+  void invalidate() {
+    have_last_ = false;
+    cursor_shown_ = -1;
+    cursor_shape_ = -1;
+  }
+  const TerminalCaps& caps() const { return caps_; }
+  // The terminal's answer came after the writer was made: large frames from the next one on.
+  void set_synchronized_output(bool on) { caps_.synchronized_output = on; }
+
+ private:
+  struct Pen {
+    int fg = 39, bg = 49;  // SGR colour codes; 39 and 49 are the terminal's own
+    bool bold = false, blink = false, underline = false, reverse = false;
+    bool operator==(const Pen&) const = default;
+  };
+  struct Glyph {
+    std::string bytes;
+    bool line_drawing = false;
+    bool may_be_wide = false;  // a terminal might draw it two cells wide
+  };
+
+  Pen pen_of(uint8_t attr, bool& invisible) const;
+  Glyph glyph_of(uint8_t ch) const;
+  void set_pen(std::string& out, const Pen& pen);
+  void move_to(std::string& out, const Frame& next, int row, int column);
+  void put_cell(std::string& out, const Frame& next, int row, int column);
+  bool cheap_to_rewrite(const Frame& next, int row, int from, int to) const;
+
+  TerminalCaps caps_;
+  std::array<Glyph, 256> glyphs_;
+  Frame last_;
+  bool have_last_ = false;
+  Pen pen_;
+  bool in_line_drawing_ = false;
+  int row_ = -1, column_ = -1;  // where the terminal's cursor is; -1 unknown
+  int cursor_shown_ = -1;       // -1 unknown
+  int cursor_shape_ = -1;       // 1 block, 0 underline, -1 unknown
+};
+
+}  // namespace kestro::platform::terminal

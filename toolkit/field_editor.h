@@ -1,0 +1,12 @@
+// Line input: the single-line field editor and the append-only (password) line.
+#pragma once
+
+#include <cstdint>
+
+namespace kestro::toolkit {
+
+void edit_field(char* buf, uint8_t col, uint8_t row, uint8_t attr, uint8_t width, uint8_t pos,
+                uint8_t abort_key, uint8_t abort_is_char, char case_mode);
+void input_line(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, char case_mode, char* buf);
+
+}  // namespace kestro::toolkit
