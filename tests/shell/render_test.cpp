@@ -138,6 +138,19 @@ TEST_P(RenderTest, ExampleMenuFirstPageAsSvg) {
   EXPECT_EQ(svg, golden("example.svg", svg));
 }
 
+// The README shows the demo's first page as this option draws it.
+TEST_P(RenderTest, DemoPictureOfTheReadmeIsCurrent) {
+  const fs::path top = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  for (const char* name : {"demo.mnu", "kestro.mcf", "kestro.bmf"}) {
+    fs::copy_file(top / "examples" / name, path(name), fs::copy_options::overwrite_existing);
+  }
+  std::ifstream in(top / "docs" / "demo.svg", std::ios::binary);
+  std::ostringstream picture;
+  picture << in.rdbuf();
+  EXPECT_EQ(drawn_as({"--format", "svg", "demo.mnu"}, shell::RenderFormat::svg), picture.str())
+      << "make it again: cd examples && kestro --render --format svg demo.mnu > ../docs/demo.svg";
+}
+
 TEST_P(RenderTest, HelpInformationAndBlackoutAsText) {
   write_file("kestro.bmf", "Back at ten\nThe shop is open\nAsk at the desk\n");
   const struct {
