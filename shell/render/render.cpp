@@ -23,6 +23,7 @@ ScreenLook look_from_environment() {
 }
 
 std::string page_count_text(int pages) {
+  if (pages == 0) return "no page";
   return pages == 1 ? "1 page" : std::to_string(pages) + " pages";
 }
 

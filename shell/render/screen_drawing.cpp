@@ -102,14 +102,15 @@ void capture_waiting(platform::MemoryMachine& pc, int pictures, std::vector<Scre
 
 void draw_menu_pages(const shell::RenderRequest& request, platform::MemoryMachine& pc,
                      DrawnScreens& drawn) {
-  const int last = shell::menu_has_pages() ? menu::last_page : 0;
-  drawn.pages = last + 1;
-  if (request.page > drawn.pages) {
+  // A menu without a page still has its screen, as the program shows it.
+  drawn.pages = shell::menu_has_pages() ? menu::last_page + 1 : 0;
+  const int screens = drawn.pages > 0 ? drawn.pages : 1;
+  if (request.page > screens) {
     drawn.outcome = DrawOutcome::no_such_page;
     return;
   }
   const int first = request.page == shell::kAllPages ? 1 : request.page;
-  const int end = request.page == shell::kAllPages ? drawn.pages : request.page;
+  const int end = request.page == shell::kAllPages ? screens : request.page;
   for (int page = 1; page <= end; ++page) {
     if (page > 1) shell::show_next_page();
     if (page < first) continue;

@@ -21,7 +21,7 @@ enum class DrawOutcome : uint8_t { drawn, unreadable, no_such_page };
 struct DrawnScreens {
   DrawOutcome outcome = DrawOutcome::drawn;
   std::vector<ScreenCells> screens;
-  int pages = 0;  // how many pages the screen asked for has
+  int pages = 0;  // how many pages the screen asked for has (a menu without one: 0)
 };
 
 // Draws what the request asks for on pc, which must be the bound machine and fresh, with the

@@ -243,6 +243,26 @@ TEST_P(RenderTest, ExitCodesAreThoseOfCheck) {
   EXPECT_EQ(no_page.out, "");
   EXPECT_EQ(no_page.err,
             std::string(GetParam()->program_name) + ": example.mnu has 2 pages, no page 3\n");
+
+  // A menu without a page shows its empty screen, and has no second.
+  menu("17\n~Empty\n", "empty.mnu");
+  const RenderRun empty = run_option({"--render", "--page=all", "empty.mnu"});
+  EXPECT_EQ(empty.code, 1);
+  EXPECT_NE(empty.out.find("Page 0 of 0"), std::string::npos) << empty.out;
+  const RenderRun beyond = run_option({"--render", "--page=2", "empty.mnu"});
+  EXPECT_EQ(beyond.code, 2);
+  EXPECT_EQ(beyond.err,
+            std::string(GetParam()->program_name) + ": empty.mnu has no page, no page 2\n");
+}
+
+TEST_P(RenderTest, AllPagesStandOneBelowTheOtherInThePicture) {
+  const std::string svg = drawn_as({"--page=all", "--format=svg", "example.mnu"},
+                                   shell::RenderFormat::svg);
+  EXPECT_NE(svg.find("width=\"800\" height=\"1020\" viewBox=\"0 0 800 1020\""),
+            std::string::npos);
+  EXPECT_NE(svg.find("<g transform=\"translate(0 0)\">"), std::string::npos);
+  EXPECT_NE(svg.find("<g transform=\"translate(0 520)\">"), std::string::npos);
+  EXPECT_NE(svg.find(">Utilities</text>"), std::string::npos);
 }
 
 KESTRO_BOTH_PROGRAMS(RenderTest);
