@@ -14,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/menu_files.h"
 #include "shell/render/render.h"
+#include "shell/render/screen_svg.h"
 #include "shell/shell_harness.h"
 
 namespace kestro {
@@ -302,6 +303,24 @@ TEST(RenderFormats, TextShowsWhatTheTerminalShows) {
   cells[2 * 10 + 1] = 0x77;
   const std::string text = render::screen_as_text(cells, {});
   EXPECT_EQ(text, "╔═╗ A☺\n" + std::string(24, '\n'));
+}
+
+TEST(RenderFormats, PictureEscapesTextAndPlacesEachCharacterInItsCell) {
+  ScreenCells cells{};
+  const std::string row = "a<&> \xDB";
+  for (size_t i = 0; i < row.size(); ++i) {
+    cells[2 * i] = static_cast<uint8_t>(row[i]);
+    cells[2 * i + 1] = 0x4E;  // yellow on red
+  }
+  const std::string svg = render::screens_as_svg({cells}, {});
+  EXPECT_NE(svg.find("<text x=\"0 10 20 30\" y=\"15\" fill=\"#FFFF55\">a&lt;&amp;&gt;</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"60\" height=\"20\" fill=\"#AA0000\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"50\" y=\"0\" width=\"10\" height=\"20\" fill=\"#FFFF55\"/>"),
+            std::string::npos);  // the full block
+  EXPECT_NE(svg.find("monospace"), std::string::npos);
 }
 
 TEST(RenderCommandLine, OptionsOfRender) {
