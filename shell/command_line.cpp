@@ -92,9 +92,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     if (arg == "--") {
       options_ended = true;
     } else if (arg == "-h" || arg == "--help") {
-      return CommandLine{CommandAction::help, {}, {}};
+      return CommandLine{CommandAction::help, {}, {}, {}};
     } else if (arg == "-V" || arg == "--version") {
-      return CommandLine{CommandAction::version, {}, {}};
+      return CommandLine{CommandAction::version, {}, {}, {}};
     } else if (arg == "--check" || arg.substr(0, 8) == "--check=") {
       if (line.action == CommandAction::hash_password) {
         return wrong("--check and --hash-password cannot go together");
@@ -104,6 +104,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         if (arg.size() == 8) return wrong("--check= needs a menu file after the \"=\"");
         line.menu_files.emplace_back(arg.substr(8));
       }
+    } else if (const int taken = take_render_argument(arg, i + 1 < argc ? argv[i + 1] : nullptr,
+                                                      line.render, line.error);
+               taken >= 0) {
+      if (!line.error.empty()) return wrong(line.error);
+      i += taken;
     } else if (arg == "--hash-password") {
       if (line.action == CommandAction::check) {
         return wrong("--check and --hash-password cannot go together");
@@ -116,6 +121,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (line.action == CommandAction::hash_password && !line.menu_files.empty()) {
     return wrong("--hash-password takes no menu file");
   }
+  const std::string conflict = render_conflict(
+      line.render, line.action != CommandAction::show_menu, line.menu_files.size());
+  if (!conflict.empty()) return wrong(conflict);
+  if (line.render.asked) line.action = CommandAction::render;
   return line;
 }
 
@@ -125,6 +134,8 @@ std::string usage_text(const Variant& v) {
       "Usage: " + me + " [MENU-FILE]\n"
       "       " + me + " --check [MENU-FILE...]\n"
       "       " + me + " --hash-password\n"
+      "       " + me + " --render [help|info|blackout] [--page N|all]\n"
+      "              [--format text|ansi|svg] [--time TIME] [MENU-FILE]\n"
       "Shows the menu of MENU-FILE (" + kDefaultMenuFile + " when none is named) on an\n"
       "80 x 25 text screen and runs its choices.\n"
       "\n"
@@ -136,6 +147,12 @@ std::string usage_text(const Variant& v) {
       "  --hash-password  read a password (without echo on a terminal, else one line\n"
       "                   of standard input) and print a yescrypt hash of it, to put\n"
       "                   after the % of a password line\n"
+      "  --render         draw the menu's page (or the help, information or blackout\n"
+      "                   screen) as the program shows it, on standard output, with\n"
+      "                   no terminal; exit codes as --check\n"
+      "  --page N|all     the page to draw, from 1 (default 1; all: each in turn)\n"
+      "  --format F       text (UTF-8 lines), ansi (with colours) or svg (a picture)\n"
+      "  --time TIME      the clock's time, as 1994-03-07 09:15:00 (the default) or now\n"
       "  -h, --help       show this help and exit\n"
       "  -V, --version    show the version and exit\n"
       "  --               end of the options: a MENU-FILE may start with -\n"
@@ -217,6 +234,7 @@ int run_option(const CommandLine& line, const Variant& v) {
                 stderr);
       return 2;
     case CommandAction::show_menu:
+    case CommandAction::render:
       break;
   }
   return 0;

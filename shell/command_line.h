@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "menu/menu_check.h"
+#include "shell/render_request.h"
 #include "shell/variant.h"
 
 namespace kestro::shell {
 
-enum class CommandAction : uint8_t { show_menu, help, version, check, hash_password, wrong };
+enum class CommandAction : uint8_t { show_menu, help, version, check, hash_password, render, wrong };
 
 struct CommandLine {
   CommandAction action = CommandAction::show_menu;
   // The menu files named, in order; the menu shows the first, --check reads them all.
   std::vector<std::string> menu_files;
   std::string error;  // what is wrong with the command line, for CommandAction::wrong
+  RenderRequest render;  // for CommandAction::render
 };
 
 // Options stand before "--" (which ends them) and may come before or after the menu file; the
@@ -37,7 +39,8 @@ std::string check_report_text(const std::string& file,
 // it may not: the menu's password field could never be given it.
 std::string password_refusal(const std::string& password);
 
-// Does the work of an option that draws no screen, on standard output and standard error, and
+// Does the work of an option that draws no screen (all but --render, which the programs draw
+// on a screen in memory), on standard output and standard error, and
 // gives the program's exit code.
 int run_option(const CommandLine& line, const Variant& v);
 

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/terminal/terminal_machine.h"
 #include "shell/command_line.h"
+#include "shell/render/render.h"
 #include "shell/shell.h"
 #include "shell/variant.h"
 
@@ -25,6 +26,7 @@ namespace kestro::shell {
   platform::configure_drives_from_environment();
   // Help, the version, a check or a hash need no terminal, and run before anything looks for one.
   const CommandLine line = parse_command_line(argc, argv);
+  if (line.action == CommandAction::render) std::exit(render::run_render(line, variant));
   if (line.action != CommandAction::show_menu) std::exit(run_option(line, variant));
 
   // Static, so that a plain exit still puts the terminal back through the destructor.
