@@ -385,7 +385,7 @@ TEST_P(MainLoopTest, BannerIsReadableOnScreen) {
   table.working_directory = dir;
   platform::set_drive_table(table);
   platform::MemoryMachine machine;
-  platform::bind_machine(machine);
+  const platform::MachineBinding binding(machine);
   machine.idle();
   char name[] = "kestro";
   char* argv[] = {name, nullptr};
