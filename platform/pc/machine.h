@@ -66,7 +66,7 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // Text video memory: the 4000 bytes of the first page at segment, or a scratch area that
+  // Text video memory: the kPageBytes of the first page at segment, or a scratch area that
   // nothing shows when the adapter has no buffer there.
   uint8_t* video_memory(uint16_t segment);
   const uint8_t* page(int page_number) const;

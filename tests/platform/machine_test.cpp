@@ -60,7 +60,7 @@ TEST_F(EmulatedPc, BiosWritesStopAtTheEndOfThePage) {
   m().write_char_attr(0, 'Z', 0x1F, 10);
   EXPECT_EQ(m().char_at(79, 25), 'Z');
   EXPECT_EQ(m().char_at(80, 25), 'Z');
-  EXPECT_EQ(m().page(0)[4000], 0x20);  // the bytes after the screen are not touched
+  EXPECT_EQ(m().page(0)[platform::kPageBytes], 0x20);  // the bytes after the screen are not touched
 }
 
 TEST_F(EmulatedPc, MonochromeAdapterHasItsBufferAtB000) {
