@@ -7,9 +7,12 @@
 #include "shell/banner.h"
 #include "shell/shell_harness.h"
 #include "support/screen_picture.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
+
+using testing::kStandardColours;
 
 using platform::char_key;
 using platform::keys::kAltI;
@@ -18,8 +21,8 @@ using platform::keys::kF1;
 using platform::keys::kLeft;
 
 // Slot 1 17h, slot 2 1Fh, slot 5 1Ah.
-constexpr const char* kMenu =
-    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Page one\n:One\n\\echo one\n:Two\n\\echo two\n"
+const std::string kMenu =
+    kStandardColours + "~Page one\n:One\n\\echo one\n:Two\n\\echo two\n"
     "~Page two\n:Three\n\\echo three\n!\n";
 
 const char* const kHelp[] = {

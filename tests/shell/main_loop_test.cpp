@@ -14,9 +14,12 @@
 #include "shell/settings.h"
 #include "shell/shell_harness.h"
 #include "shell/shell_state.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
+
+using testing::kStandardColours;
 
 using platform::keys::kDown;
 using platform::keys::kEnter;
@@ -74,8 +77,8 @@ class MainLoopTest : public testing::ShellTest {
   Calls calls_;
 };
 
-constexpr const char* kTwoChoices =
-    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Page one\n:One\n:Two\n~Page two\n:Three\n!\n";
+const std::string kTwoChoices =
+    kStandardColours + "~Page one\n:One\n:Two\n~Page two\n:Three\n!\n";
 
 TEST_P(MainLoopTest, LabelKeysRunTheirChoice) {
   struct Case {
@@ -248,7 +251,7 @@ TEST_P(MainLoopTest, MouseButtons) {
 
 TEST_P(MainLoopTest, MiddleButtonMovesTheBarOncePerClick) {
   settings_file(testing::kQuietSettings);
-  menu("17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~P\n:A\n:B\n:C\n!\n");
+  menu(kStandardColours + "~P\n:A\n:B\n:C\n!\n");
   m().set_mouse(3);
   m().buttons(4).idle(3).buttons(0).idle();
   run();

@@ -9,9 +9,12 @@
 #include "shell/menu_files.h"
 #include "shell/shell_harness.h"
 #include "shell/shell_state.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
+
+using testing::kStandardColours;
 
 using platform::keys::kDown;
 using platform::keys::kEnd;
@@ -104,8 +107,8 @@ TEST_P(MenuScreenTest, ExampleMenuScreenCellByCell) {
 }
 
 // Three pages: two choices, four choices, two choices.
-constexpr const char* kThreePages =
-    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n"
+const std::string kThreePages =
+    kStandardColours +
     "~First page\n:One\n?first description\n:Two\n"
     "~Second page\n:Alpha\n:Bravo choice\n:Charlie\n:Delta\n"
     "~Third page\n:Only\n:Last\n!\n";
@@ -196,7 +199,7 @@ TEST_P(MenuScreenTest, DigitLabelsAndLongTexts) {
   settings_file("05\n01\n09\n02\n");
   const std::string title61(61, 'T');
   const std::string description70(70, 'd');
-  menu("17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~" + title61 + "\n:One\n?" + description70 + "dropped" +
+  menu(kStandardColours + "~" + title61 + "\n:One\n?" + description70 + "dropped" +
        "\n:Two\n?\n");
   m().idle();
   run();

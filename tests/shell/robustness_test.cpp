@@ -6,9 +6,12 @@
 
 #include "platform/pc/machine.h"
 #include "shell/shell_harness.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
+
+using testing::kStandardColours;
 
 using platform::keys::kDown;
 using platform::keys::kEnd;
@@ -42,7 +45,7 @@ TEST_P(RobustnessTest, HundredMegabyteFile) {
   settings_file(testing::kQuietSettings);
   {
     std::ofstream out(path("big.mnu"), std::ios::binary);
-    out << "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Big\n:First\n";
+    out << kStandardColours << "~Big\n:First\n";
     const std::string block = std::string(1000, 'x') + "\n:" + std::string(200, 'c') + "\n";
     for (long written = 0; written < 100L * 1000 * 1000; written += static_cast<long>(block.size())) {
       out << block;
@@ -63,7 +66,7 @@ TEST_P(RobustnessTest, HundredMegabyteFile) {
 // shows no choice at all; the bar keys then have no choice to move to and leave the page as it is.
 TEST_P(RobustnessTest, PageWhoseOnlyTitleStartsWithCarriageReturn) {
   settings_file(testing::kQuietSettings);
-  menu("17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Odd page\n:\rHidden\n\\echo hidden\n!\n");
+  menu(kStandardColours + "~Odd page\n:\rHidden\n\\echo hidden\n!\n");
   m().key(kUp).key(kDown).key(kEnd).keys("\b\t ").then([this] {
     EXPECT_EQ(m().region_text(20, 8, 10, 1), std::string(10, ' '));
     EXPECT_EQ(m().region_text(56, 19, 11, 1), "Page 1 of 1");
