@@ -99,6 +99,33 @@ TEST_P(MainLoopTest, LabelKeysRunTheirChoice) {
   }
 }
 
+// A full page: the labels run to i and 9, and no further.
+const std::string kNineChoices = kStandardColours +
+                                 "~Full page\n:C1\n:C2\n:C3\n:C4\n:C5\n:C6\n:C7\n:C8\n:C9\n!\n";
+
+TEST_P(MainLoopTest, EveryLabelOfAFullPageRunsItsChoice) {
+  struct Case {
+    const char* keys;  // each one alone
+    int choice;        // -1: none runs
+  } const cases[] = {
+      {"aA1", 0}, {"bB2", 1}, {"cC3", 2}, {"dD4", 3}, {"eE5", 4}, {"fF6", 5},
+      {"gG7", 6}, {"hH8", 7}, {"iI9", 8}, {"jJ0", -1},
+  };
+  for (const Case& c : cases) {
+    for (const char* key = c.keys; *key != '\0'; ++key) {
+      calls_.runs.clear();
+      settings_file(testing::kQuietSettings);
+      menu(kNineChoices);
+      m().keys(std::string(1, *key)).idle();
+      run();
+      const std::vector<std::pair<int, int>> expected =
+          c.choice < 0 ? std::vector<std::pair<int, int>>{}
+                       : std::vector<std::pair<int, int>>{{0, c.choice}};
+      EXPECT_EQ(calls_.runs, expected) << '"' << *key << '"';
+    }
+  }
+}
+
 TEST_P(MainLoopTest, LabelKeyBeyondTheLastChoiceLeavesTheBar) {
   settings_file(testing::kQuietSettings);
   menu(kTwoChoices);
