@@ -52,6 +52,7 @@ TEST_P(EditorScreens, DeleteAsksAboutTheHighlightedChoice) {
   EXPECT_EQ(m().region_attrs(70, 9, 3, 8), "17 00 00\n17 00 00\n17 00 00\n17 00 00\n17 00 00\n"
                                            "17 00 00\n17 00 00\n00 00 00");
   EXPECT_EQ(m().region_attrs(3, 16, 3, 1), "17 17 00");
+  EXPECT_GOLDEN_SCREEN(m(), "delete-choice");
 }
 
 TEST_P(EditorScreens, DeclinedDeleteLeavesTheScreenAndTheBar) {
@@ -83,6 +84,7 @@ TEST_P(EditorScreens, AddPageAsksForTheTitleInABox) {
                  "╚═════════════════════════════════════════════════════════╝  "});
   EXPECT_EQ(m().region_attrs(68, 9, 3, 8), "17 07 07\n17 07 07\n17 07 07\n17 07 07\n17 07 07\n"
                                            "17 07 07\n17 07 07\n07 07 07");
+  EXPECT_GOLDEN_SCREEN(m(), "add-page");
   EXPECT_TRUE(cursor_shown);
   // kestro2 shows a block in the field.
   EXPECT_EQ(end - start >= 3, !is_kestro());
@@ -119,6 +121,7 @@ TEST_P(EditorScreens, AddChoiceAsksForItsThreeTexts) {
   EXPECT_EQ(m().region_attrs(6, 5, 3, 1), "1F 07 07");
   EXPECT_EQ(m().region_attrs(56, 5, 3, 1), "07 17 17");
   EXPECT_EQ(m().region_attrs(18, 14, 3, 1), "07 17 17");
+  EXPECT_GOLDEN_SCREEN(m(), "add-choice");
 }
 
 TEST_P(EditorScreens, AProgramFoundNowhereComesBackForACorrection) {
@@ -128,6 +131,7 @@ TEST_P(EditorScreens, AProgramFoundNowhereComesBackForACorrection) {
   EXPECT_SCREEN(m(), 3, 10, {"-=*>nosuch.exe"});
   EXPECT_EQ(m().region_attrs(7, 10, 2, 1), "1C 1C");
   EXPECT_SCREEN(m(), 5, 20, {"Unable to locate nosuch.exe"});
+  EXPECT_GOLDEN_SCREEN(m(), "add-choice-correction");
   EXPECT_TRUE(platform::machine().cursor_visible());
 }
 
