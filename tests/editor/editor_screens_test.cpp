@@ -148,6 +148,19 @@ TEST_P(EditorScreens, AMessageOfAFailedSearchLeavesNothingOfTheRowsBefore) {
   EXPECT_EQ(m().row_text(21), "│   " + press + std::string(75 - press.size(), ' ') + "│");
 }
 
+// The two dialogs of the blackout screen, as the menu's keys open them.
+TEST_P(EditorScreens, TheBlackoutDialogsAsGoldenScreens) {
+  m().key(keys::kAltM).keys("Closed for lunch\r").keys("Back at two");
+  run();
+  EXPECT_GOLDEN_SCREEN(m(), "blackout-message");
+  use_machine(false);
+  use_variant(*GetParam());
+  settings_file(testing::kQuietSettings);
+  m().key(keys::kAltB).keys("7");
+  run();
+  EXPECT_GOLDEN_SCREEN(m(), "blackout-minutes");
+}
+
 KESTRO_BOTH_PROGRAMS(EditorScreens);
 
 }  // namespace
