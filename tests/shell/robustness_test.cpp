@@ -50,7 +50,9 @@ void press_everything(platform::MemoryMachine& pc) {
       return ::testing::AssertionFailure() << what << ": page " << p << ", choice " << c
                                            << ", last page " << last;
     };
-    if (strnlen(model.page_title[p], sizeof model.page_title[p]) > 61) return fault("page title", 0);
+    if (strnlen(model.page_title[p], sizeof model.page_title[p]) > 61) {
+      return fault("page title", 0);
+    }
     if (p <= last && p > 0 && menu::page_line_of[p] <= menu::page_line_of[p - 1]) {
       return fault("page lines out of order", 0);
     }

@@ -50,7 +50,8 @@ TEST_F(ScreenPictureTest, MistakesInThePictureFail) {
 TEST_F(ScreenPictureTest, AGoldenFileHoldsTextAttributesAndTheirLegend) {
   toolkit::put_text("\xC9\xCD\xBB", 3, 2, 0x1F);
   const std::string golden = golden_text(m());
-  EXPECT_EQ(golden.substr(0, golden.find("\n--\n") + 4), "\n  ╔═╗\n" + std::string(23, '\n') + "--\n");
+  EXPECT_EQ(golden.substr(0, golden.find("\n--\n") + 4),
+            "\n  ╔═╗\n" + std::string(23, '\n') + "--\n");
   EXPECT_NE(golden.find("\n" + std::string(80, 'a') + "\naabbb" + std::string(75, 'a') + "\n"),
             std::string::npos)
       << golden;
