@@ -9,6 +9,7 @@
 #include "shell/menu_files.h"
 #include "shell/shell_harness.h"
 #include "shell/shell_state.h"
+#include "support/screen_picture.h"
 #include "support/standard_colours.h"
 
 namespace kestro {
@@ -210,6 +211,17 @@ TEST_P(MenuScreenTest, DigitLabelsAndLongTexts) {
   run();
   EXPECT_EQ(m().region_text(2, 24, 78, 1), std::string(78, ' '));
   EXPECT_EQ(m().region_attrs(2, 24, 78, 1).find_first_not_of("17 "), std::string::npos);
+}
+
+TEST_P(MenuScreenTest, AFullPageWithDigitLabelsAsAGoldenScreen) {
+  settings_file("05\n01\n09\n02\n");
+  std::string page = "~Nine choices\n";
+  for (int c = 1; c <= 9; ++c) page += ":Choice " + std::to_string(c) + "\n";
+  menu(kStandardColours + page + "?The last one\n~Second\n:Other\n!\n");
+  for (int c = 1; c < 9; ++c) m().key(kDown);  // the bar on the ninth, with its description
+  m().idle();
+  run();
+  EXPECT_GOLDEN_SCREEN(m(), "menu-full-page");
 }
 
 TEST_P(MenuScreenTest, MenuWithoutAPage) {
