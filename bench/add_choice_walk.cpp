@@ -41,7 +41,7 @@ class RealClockMachine : public kestro::platform::MemoryMachine {
 
 void BM_AddChoiceWalk(benchmark::State& state) {
   RealClockMachine machine;
-  kestro::platform::bind_machine(machine);
+  const kestro::platform::MachineBinding binding(machine);
   kestro::platform::DriveTable drives;
   drives.drive_root[2] = tree_root.string();
   kestro::platform::set_drive_table(drives);

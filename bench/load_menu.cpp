@@ -28,7 +28,6 @@ class Bench {
     table.drive_root[2] = dir_.string();
     table.working_directory = dir_.string();
     platform::set_drive_table(table);
-    platform::bind_machine(machine_);
     shell::reset_banner();
   }
   ~Bench() {
@@ -42,6 +41,7 @@ class Bench {
  private:
   std::filesystem::path dir_;
   platform::MemoryMachine machine_;
+  platform::MachineBinding binding_{machine_};
 };
 
 // Nine pages of nine choices, each with a description, a schedule and a few batch lines.

@@ -43,7 +43,7 @@ void edit_blackout_message(const BlackoutContext& shell) {
   char lines[kMessageLines][60] = {};
   for (uint8_t i = 0; i < kMessageLines; ++i) {
     toolkit::edit_field(lines[i], kFieldCol, static_cast<uint8_t>(kFirstFieldRow + i), kFieldAttr,
-                        kFieldWidth, 0, kNoAbortScan, 0, 'z');
+                        kFieldWidth, 0, kNoAbortScan, 0, toolkit::CaseMode::as_typed);
     if (lines[i][0] == '\0') break;
   }
   toolkit::cursor_off();

@@ -40,7 +40,8 @@ void edit_blackout_minutes(const BlackoutContext& shell) {
   draw_dialog(shell.screen_save_buffer);
   char answer[5] = {};
   toolkit::cursor_on();
-  toolkit::edit_field(answer, 15, 10, colour_slot(2), 2, 0, platform::keys::kEsc.character, 1, 'z');
+  toolkit::edit_field(answer, 15, 10, colour_slot(2), 2, 0, platform::keys::kEsc.character, 1,
+                      toolkit::CaseMode::as_typed);
   const uint8_t status = toolkit::tk_status;
   toolkit::cursor_off();
   if (answer[0] != '\0' && status != kAborted) shell.save_blackout_minutes(answer);

@@ -50,18 +50,19 @@ struct Prompt {
   uint8_t field_row;
   uint8_t painted;  // cells of attribute 7 from column 7
   uint8_t width;
-  char case_mode;
+  toolkit::CaseMode case_mode;
 };
 
 constexpr Prompt kTitlePrompt = {
     {"Enter the name of the new menu option you want to add on the line below.", nullptr},
-    3, 5, 50, 50, 0};
+    3, 5, 50, 50, toolkit::CaseMode::as_typed};
 constexpr Prompt kProgramPrompt = {
     {"Enter the name of the executable file that will be run when this item is",
      "selected. (Be sure to include the '.EXE' or '.COM' extension)"},
-    7, 10, 12, 14, 'L'};
+    7, 10, 12, 14, toolkit::CaseMode::lower};
 constexpr Prompt kBatchPrompt = {
-    {"Enter the name of the batch file that brings up Kestro.", nullptr}, 12, 14, 12, 14, 'L'};
+    {"Enter the name of the batch file that brings up Kestro.", nullptr}, 12, 14, 12, 14,
+    toolkit::CaseMode::lower};
 
 void say(const char* text, uint8_t col, uint8_t row) {
   toolkit::put_text(text, col, row, colour_slot(2));

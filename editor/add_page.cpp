@@ -83,7 +83,7 @@ uint8_t add_page(const EditContext& context) {
   toolkit::cursor_on();
   if (context.page_title_block_cursor) set_cursor(true);
   toolkit::edit_field(title, 13, 14, colour_slot(2), kTitleWidth, 0,
-                      platform::keys::kEsc.character, 1, 0);
+                      platform::keys::kEsc.character, 1, toolkit::CaseMode::as_typed);
   if (context.page_title_block_cursor) set_cursor(false);
   toolkit::cursor_off();
   if (toolkit::tk_status == 2) {

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool edit = (data[0] & 1) != 0;
   kestro::platform::MemoryMachine machine((data[0] & 2) != 0);
-  kestro::fuzzing::prepare_program(machine, (data[0] & 4) != 0);
+  const kestro::platform::MachineBinding binding(machine);
+  kestro::fuzzing::prepare_program((data[0] & 4) != 0);
   const std::string folder = kestro::fuzzing::scratch_folder();
   kestro::fuzzing::write_file(folder + "/fuzz.mnu", kMenu);
 

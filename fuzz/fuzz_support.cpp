@@ -108,9 +108,8 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   return false;
 }
 
-void prepare_program(platform::MemoryMachine& machine, bool kestro2) {
+void prepare_program(bool kestro2) {
   empty_scratch_folder();
-  platform::bind_machine(machine);
   platform::reset_platform();
   toolkit::reset_toolkit();
   menu::reset_menu();

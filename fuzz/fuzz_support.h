@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace kestro::platform {
-class MemoryMachine;
-}
-
 namespace kestro::fuzzing {
 
 // A folder that lives as long as the process, created on first use.
@@ -27,9 +23,9 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms);
 
 void write_file(const std::string& path, const std::string& contents);
 
-// A program starting afresh on machine, kestro2 when asked, with drive C: and the current
-// directory in an empty scratch folder that holds a settings file of its own.
-void prepare_program(platform::MemoryMachine& machine, bool kestro2);
+// A program starting afresh on the bound machine, kestro2 when asked, with drive C: and the
+// current directory in an empty scratch folder that holds a settings file of its own.
+void prepare_program(bool kestro2);
 
 // Runs the program on the named menu file in the scratch folder until its keys run out or it
 // ends, then closes the menu file.

@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            size - 2 - moves - title);
 
   kestro::platform::MemoryMachine machine((data[0] & 4) != 0);
-  kestro::fuzzing::prepare_program(machine, (data[0] & 8) != 0);
+  const kestro::platform::MachineBinding binding(machine);
+  kestro::fuzzing::prepare_program((data[0] & 8) != 0);
   const std::string folder = kestro::fuzzing::scratch_folder();
   make_tree(folder);
   kestro::fuzzing::write_file(folder + "/fuzz.mnu", before);

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t key_count = data[0] % 16;
   if (size < 2 + key_count) return 0;
   kestro::platform::MemoryMachine machine((data[1] & 1) != 0);
-  kestro::fuzzing::prepare_program(machine, (data[1] & 2) != 0);
+  const kestro::platform::MachineBinding binding(machine);
+  kestro::fuzzing::prepare_program((data[1] & 2) != 0);
   kestro::fuzzing::write_file(kestro::fuzzing::scratch_folder() + "/fuzz.mnu",
                               std::string(reinterpret_cast<const char*>(data) + 2 + key_count,
                                           size - 2 - key_count));

@@ -17,8 +17,8 @@ using kestro::shell::Settings;
 
 void prepare() {
   static kestro::platform::MemoryMachine machine(false);
+  static const kestro::platform::MachineBinding binding(machine);
   static const bool bound = [] {
-    kestro::platform::bind_machine(machine);
     kestro::platform::DriveTable table;
     table.drive_root[2] = kestro::fuzzing::scratch_folder();
     table.working_directory = kestro::fuzzing::scratch_folder();

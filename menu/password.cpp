@@ -103,7 +103,7 @@ uint8_t check_password() {
   toolkit::cursor_on();
   toolkit::put_text("Password:", 1, 12, 0x07);
   // Black on black: nothing of the answer shows, not even a placeholder.
-  toolkit::input_line(10, 12, 0x00, 80, 'z', typed);
+  toolkit::input_line(10, 12, 0x00, 80, toolkit::CaseMode::as_typed, typed);
 
   bool match = false;
   bool more = read_body_line(kRead);

@@ -171,7 +171,7 @@ uint8_t run_prompts() {
     toolkit::cursor_on();
     answers[answer][0] = '\0';
     toolkit::edit_field(answers[answer], 5, static_cast<uint8_t>(row), kPromptAttr, kAnswerSize - 1,
-                        0, keys::kEnter.character, 1, 'z');
+                        0, keys::kEnter.character, 1, toolkit::CaseMode::as_typed);
     answer_typed[answer] = true;
     // The field line itself, invisible, takes the cursor to the row below the field.
     toolkit::put_line(line_buffer, kHidden);

@@ -31,7 +31,7 @@ namespace kestro::shell {
 
   // Static, so that a plain exit still puts the terminal back through the destructor.
   static platform::terminal::TerminalMachine machine;
-  platform::bind_machine(machine);
+  static const platform::MachineBinding binding(machine);
   machine.set_hand_over(platform::run_command_interpreter);
   // A program without adapter detection cannot report a missing screen itself.
   if (!variant.detects_adapter && !machine.has_terminal()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "toolkit/input.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pc_keyboard.h"
 #include "toolkit/video.h"
@@ -18,9 +19,15 @@ void refuse() {
   if (video.beep_on == 1) platform::machine().bell();
 }
 
-char convert_case(char c, char case_mode) {
-  if ((case_mode == 'U' || case_mode == 'u') && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  if ((case_mode == 'L' || case_mode == 'l') && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+char convert_case(char c, CaseMode case_mode) {
+  switch (case_mode) {
+    case CaseMode::upper:
+      return platform::upper_ascii(c);
+    case CaseMode::lower:
+      return platform::lower_ascii(c);
+    case CaseMode::as_typed:
+      break;
+  }
   return c;
 }
 
@@ -117,7 +124,7 @@ struct Field {
   }
 
   // One character key; false when it was refused.
-  bool character(uint8_t ch, char case_mode) {
+  bool character(uint8_t ch, CaseMode case_mode) {
     if (ch == keys::kBackspace.character) {
       if (i == 1) return false;
       --i;
@@ -135,7 +142,7 @@ struct Field {
 }  // namespace
 
 void edit_field(char* buf, uint8_t col, uint8_t row, uint8_t attr, uint8_t width, uint8_t pos,
-                uint8_t abort_key, uint8_t abort_is_char, char case_mode) {
+                uint8_t abort_key, uint8_t abort_is_char, CaseMode case_mode) {
   tk_status = 0;
   if (row == 0 || col == 0 || width == 0) return;
   const size_t len = std::strlen(buf);
@@ -169,7 +176,8 @@ void edit_field(char* buf, uint8_t col, uint8_t row, uint8_t attr, uint8_t width
   buf[f.len] = '\0';
 }
 
-void input_line(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, char case_mode, char* buf) {
+void input_line(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, CaseMode case_mode,
+                char* buf) {
   tk_status = 0;
   buf[0] = '\0';
   if (col < 1 || col > platform::kColumns || row < 1 || row > platform::kRows || maxlen == 0) {

@@ -5,8 +5,12 @@
 
 namespace kestro::toolkit {
 
+// What becomes of the letters a-z and A-Z as they are typed; other characters stay as typed.
+enum class CaseMode { as_typed, upper, lower };
+
 void edit_field(char* buf, uint8_t col, uint8_t row, uint8_t attr, uint8_t width, uint8_t pos,
-                uint8_t abort_key, uint8_t abort_is_char, char case_mode);
-void input_line(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, char case_mode, char* buf);
+                uint8_t abort_key, uint8_t abort_is_char, CaseMode case_mode);
+void input_line(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, CaseMode case_mode,
+                char* buf);
 
 }  // namespace kestro::toolkit

@@ -1,16 +1,11 @@
 #include "toolkit/reset.h"
 
-#include "toolkit/tree_search.h"
-#include "toolkit/twin_drawing.h"
-#include "toolkit/video.h"
+#include "toolkit/toolkit_state.h"
 
 namespace kestro::toolkit {
 
 void reset_toolkit() {
-  video = VideoContext{};
-  tk_status = 0;
-  tree_count = 0;
-  bios_twins = false;
+  toolkit_state = {};
 }
 
 }  // namespace kestro::toolkit

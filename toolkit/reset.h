@@ -1,5 +1,5 @@
-// The toolkit's globals back as the program starts: the video context, tk_status and the count
-// of the last directory tree walk. A new global of the toolkit is reset here too.
+// The toolkit's globals back as the program starts. A new global of the toolkit is a member of
+// ToolkitState (toolkit/toolkit_state.h), so that this reset covers it.
 #pragma once
 
 namespace kestro::toolkit {

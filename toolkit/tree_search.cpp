@@ -6,8 +6,6 @@
 
 namespace kestro::toolkit {
 
-uint16_t tree_count = 0;
-
 namespace {
 
 constexpr char kAllEntries[] = "\\*.*";
@@ -40,7 +38,6 @@ struct Walk {
   int reading;
   uint8_t status;
 };
-Walk walk;
 
 // The search pattern of the directory being read: [drive:]path\*.*; its path length goes to
 // path_len.
@@ -57,7 +54,8 @@ void build_pattern(char* pattern, uint16_t reading, const TreeEntry* table, uint
 }
 
 // Reads one directory; false when the table filled up.
-bool read_directory(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t drive) {
+bool read_directory(Walk& walk, TreeEntry* table, TreeWorkArea& work, uint16_t max,
+                    uint8_t drive) {
   const auto reading = static_cast<uint16_t>(walk.reading);
   int path_len = 0;
   build_pattern(work.pattern, reading, table, drive, path_len);
@@ -94,14 +92,14 @@ bool read_directory(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t 
 
 uint16_t scan_tree(TreeEntry* table, TreeWorkArea& work, uint16_t max, uint8_t drive,
                    TreeProgress progress) {
-  walk = Walk{1, 0, 0};
+  Walk walk{1, 0, 0};
   if (max != 0) {
     for (int e = 1; e <= max; ++e) {
       table[e].parent = table[e].first_child = table[e].prev_sibling = table[e].next_sibling = 0;
     }
     // Breadth-first: the directories to read are the entries themselves, in index order.
     while (true) {
-      if (!read_directory(table, work, max, drive)) {
+      if (!read_directory(walk, table, work, max, drive)) {
         walk.status = 2;
         break;
       }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/dos/dos_files.h"
+#include "toolkit/toolkit_state.h"
 
 namespace kestro::toolkit {
 
@@ -32,9 +33,6 @@ struct TreeWorkArea {
   platform::FindRecord find;
   char pattern[kTreePathSize];
 };
-
-// The number of entries the last scan_tree found.
-extern uint16_t tree_count;
 
 // Told after each directory that a walk has read, with the number of entries found so far, so
 // that a long walk can be shown moving.

@@ -5,8 +5,6 @@
 
 namespace kestro::toolkit {
 
-bool bios_twins = false;
-
 void text_out(const char* str, uint8_t col, uint8_t row, uint8_t attr) {
   if (bios_twins) {
     put_text_bios(str, col, row, attr);

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace kestro::toolkit {
+#include "toolkit/toolkit_state.h"
 
-// Set from the program's variant: true where the BIOS twins draw.
-extern bool bios_twins;
+namespace kestro::toolkit {
 
 void text_out(const char* str, uint8_t col, uint8_t row, uint8_t attr);
 void run_out(uint8_t col, uint8_t row, uint8_t count, uint8_t attr);

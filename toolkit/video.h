@@ -6,20 +6,9 @@
 
 #include <cstdint>
 
+#include "toolkit/toolkit_state.h"
+
 namespace kestro::toolkit {
-
-struct VideoContext {
-  uint8_t video_page = 0;
-  uint16_t video_seg = 0xB800;
-  uint8_t snow_check = 0;
-  uint8_t cursor_start = 0;
-  uint8_t cursor_end = 0;
-  uint8_t beep_on = 1;
-};
-
-extern VideoContext video;
-// The toolkit's status byte: the outcome of the last routine that reports one.
-extern uint8_t tk_status;
 
 void put_text(const char* str, uint8_t col, uint8_t row, uint8_t attr);
 void put_text_bios(const char* str, uint8_t col, uint8_t row, uint8_t attr);

@@ -7,6 +7,15 @@
 
 namespace kestro::platform {
 
+// Letter case as DOS folds it: only the letters a-z and A-Z change; every other byte of the code
+// page, accented letters included, stays as it is.
+constexpr char upper_ascii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // The Unicode code point that the PC shows for a code page 437 byte (the glyphs of the
 // control range included: 01h is a smiling face, 0Dh a musical note).
 char32_t cp437_to_unicode(uint8_t byte);

@@ -27,7 +27,9 @@ Machine& machine() {
   return *bound_machine;
 }
 
-void bind_machine(Machine& m) { bound_machine = &m; }
+MachineBinding::MachineBinding(Machine& m) : previous_(bound_machine) { bound_machine = &m; }
+
+MachineBinding::~MachineBinding() { bound_machine = previous_; }
 
 Machine::Machine() {
   set_bios_word(kKeyboardHead, kKeyboardBufferStart);

@@ -4,7 +4,8 @@
 // memory, the video BIOS, the CGA ports, the BIOS keyboard data area, DOS console input) and
 // leaves to a back-end what differs between a test and a real terminal: where keys and mouse
 // buttons come from, the clock, the bell, presenting the screen and leaving the program.
-// Core code reaches the machine through machine(); main or a test binds one with bind_machine.
+// There is one PC, so core code may reach it through machine(); everything else the core needs
+// of the platform is passed in. main or a test binds a machine with a MachineBinding.
 #pragma once
 
 #include <array>
@@ -65,7 +66,7 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // Text video memory: the 4000 bytes of the first page at segment, or a scratch area that
+  // Text video memory: the kPageBytes of the first page at segment, or a scratch area that
   // nothing shows when the adapter has no buffer there.
   uint8_t* video_memory(uint16_t segment);
   const uint8_t* page(int page_number) const;
@@ -161,8 +162,20 @@ class Machine {
   int pending_scan_ = -1;  // second half of an extended key for DOS console input
 };
 
-// The machine that the core runs on.
+// The machine that the core runs on; the program stops if none is bound.
 Machine& machine();
-void bind_machine(Machine& m);
+
+// Binds a machine for as long as the binding lives and then puts back the one bound before, so
+// that no pointer to a machine outlives it. Bindings nest: the innermost is the machine.
+class MachineBinding {
+ public:
+  explicit MachineBinding(Machine& m);
+  ~MachineBinding();
+  MachineBinding(const MachineBinding&) = delete;
+  MachineBinding& operator=(const MachineBinding&) = delete;
+
+ private:
+  Machine* previous_;
+};
 
 }  // namespace kestro::platform

@@ -14,12 +14,13 @@
 #include "menu/menu_model.h"
 #include "shell/variant.h"
 #include "support/machine_fixture.h"
+#include "support/standard_colours.h"
 
 namespace kestro::testing {
 
 // Slot 1 17h, slot 2 1Fh, slot 5 1Ah; one page of two unscheduled choices.
-inline constexpr const char* kBlackoutMenu =
-    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Page one\n:One\n\\echo one\n:Two\n\\echo "
+inline const std::string kBlackoutMenu =
+    kStandardColours + "~Page one\n:One\n\\echo one\n:Two\n\\echo "
     "two\n!\n";
 
 class BlackoutTest : public MachineTest {

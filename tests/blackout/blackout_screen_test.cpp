@@ -8,6 +8,7 @@
 
 #include "blackout/blackout_fixture.h"
 #include "platform/pc/pc_keyboard.h"
+#include "support/screen_picture.h"
 
 namespace kestro::testing {
 namespace {
@@ -92,6 +93,13 @@ TEST_F(BlackoutScreenTest, LayoutsChangePlacesOnTheExactMinute) {
   EXPECT_EQ(shown_[0].idle_start, start);
   EXPECT_EQ(shown_[2].idle_start, start + 60);  // each flip starts the next minute
   EXPECT_EQ(shown_[3].idle_start, start + 120);
+}
+
+TEST_F(BlackoutScreenTest, BothLayoutsAsGoldenScreens) {
+  write_file("kestro.bmf", "Closed for lunch\nBack at two\nThe front desk\n");
+  m().then([this] { EXPECT_GOLDEN_SCREEN(m(), "blackout-a"); });
+  m().advance(60).then([this] { EXPECT_GOLDEN_SCREEN(m(), "blackout-b"); }).keys("x");
+  EXPECT_EQ(show_blackout(context()), blackout::kBlackoutEnded);
 }
 
 TEST_F(BlackoutScreenTest, AMissedMinuteStopsTheFlipping) {

@@ -28,10 +28,7 @@ class TickingMachine : public platform::MemoryMachine {
   std::vector<std::string> shown;
 };
 
-class DriveTree : public MachineTest {
- protected:
-  ~DriveTree() override { platform::bind_machine(m()); }
-};
+using DriveTree = MachineTest;
 
 TEST_F(DriveTree, AWalkShowsItsRunningCountAfterItsMessageAndTakesItAwayAtTheEnd) {
   for (int d = 0; d < 30; ++d) {
@@ -42,7 +39,7 @@ TEST_F(DriveTree, AWalkShowsItsRunningCountAfterItsMessageAndTakesItAwayAtTheEnd
   for (const std::string& message : messages) {
     SCOPED_TRACE(message);
     TickingMachine ticking;
-    platform::bind_machine(ticking);
+    const platform::MachineBinding binding(ticking);
     toolkit::put_text(message.c_str(), 5, 20, 0x1F);
     std::vector<toolkit::TreeEntry> table(static_cast<size_t>(toolkit::kTreeMaxEntries) + 1);
     auto work = std::make_unique<toolkit::TreeWorkArea>();

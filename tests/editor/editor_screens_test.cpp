@@ -52,6 +52,7 @@ TEST_P(EditorScreens, DeleteAsksAboutTheHighlightedChoice) {
   EXPECT_EQ(m().region_attrs(70, 9, 3, 8), "17 00 00\n17 00 00\n17 00 00\n17 00 00\n17 00 00\n"
                                            "17 00 00\n17 00 00\n00 00 00");
   EXPECT_EQ(m().region_attrs(3, 16, 3, 1), "17 17 00");
+  EXPECT_GOLDEN_SCREEN(m(), "delete-choice");
 }
 
 TEST_P(EditorScreens, DeclinedDeleteLeavesTheScreenAndTheBar) {
@@ -83,6 +84,7 @@ TEST_P(EditorScreens, AddPageAsksForTheTitleInABox) {
                  "╚═════════════════════════════════════════════════════════╝  "});
   EXPECT_EQ(m().region_attrs(68, 9, 3, 8), "17 07 07\n17 07 07\n17 07 07\n17 07 07\n17 07 07\n"
                                            "17 07 07\n17 07 07\n07 07 07");
+  EXPECT_GOLDEN_SCREEN(m(), "add-page");
   EXPECT_TRUE(cursor_shown);
   // kestro2 shows a block in the field.
   EXPECT_EQ(end - start >= 3, !is_kestro());
@@ -119,6 +121,7 @@ TEST_P(EditorScreens, AddChoiceAsksForItsThreeTexts) {
   EXPECT_EQ(m().region_attrs(6, 5, 3, 1), "1F 07 07");
   EXPECT_EQ(m().region_attrs(56, 5, 3, 1), "07 17 17");
   EXPECT_EQ(m().region_attrs(18, 14, 3, 1), "07 17 17");
+  EXPECT_GOLDEN_SCREEN(m(), "add-choice");
 }
 
 TEST_P(EditorScreens, AProgramFoundNowhereComesBackForACorrection) {
@@ -128,6 +131,7 @@ TEST_P(EditorScreens, AProgramFoundNowhereComesBackForACorrection) {
   EXPECT_SCREEN(m(), 3, 10, {"-=*>nosuch.exe"});
   EXPECT_EQ(m().region_attrs(7, 10, 2, 1), "1C 1C");
   EXPECT_SCREEN(m(), 5, 20, {"Unable to locate nosuch.exe"});
+  EXPECT_GOLDEN_SCREEN(m(), "add-choice-correction");
   EXPECT_TRUE(platform::machine().cursor_visible());
 }
 
@@ -142,6 +146,19 @@ TEST_P(EditorScreens, AMessageOfAFailedSearchLeavesNothingOfTheRowsBefore) {
   const std::string press = "Press almost any key...";
   EXPECT_EQ(m().row_text(20), "│   " + message + std::string(75 - message.size(), ' ') + "│");
   EXPECT_EQ(m().row_text(21), "│   " + press + std::string(75 - press.size(), ' ') + "│");
+}
+
+// The two dialogs of the blackout screen, as the menu's keys open them.
+TEST_P(EditorScreens, TheBlackoutDialogsAsGoldenScreens) {
+  m().key(keys::kAltM).keys("Closed for lunch\r").keys("Back at two");
+  run();
+  EXPECT_GOLDEN_SCREEN(m(), "blackout-message");
+  use_machine(false);
+  use_variant(*GetParam());
+  settings_file(testing::kQuietSettings);
+  m().key(keys::kAltB).keys("7");
+  run();
+  EXPECT_GOLDEN_SCREEN(m(), "blackout-minutes");
 }
 
 KESTRO_BOTH_PROGRAMS(EditorScreens);

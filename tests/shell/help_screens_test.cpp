@@ -7,9 +7,12 @@
 #include "shell/banner.h"
 #include "shell/shell_harness.h"
 #include "support/screen_picture.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
+
+using testing::kStandardColours;
 
 using platform::char_key;
 using platform::keys::kAltI;
@@ -18,31 +21,10 @@ using platform::keys::kF1;
 using platform::keys::kLeft;
 
 // Slot 1 17h, slot 2 1Fh, slot 5 1Ah.
-constexpr const char* kMenu =
-    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Page one\n:One\n\\echo one\n:Two\n\\echo two\n"
+const std::string kMenu =
+    kStandardColours + "~Page one\n:One\n\\echo one\n:Two\n\\echo two\n"
     "~Page two\n:Three\n\\echo three\n!\n";
 
-const char* const kHelp[] = {
-    " Alt-A ... Add a menu choice",
-    " Alt-B ... Change the blackout minutes",
-    " Alt-D ... Delete a menu choice",
-    " Alt-I ... Display the licensing information",
-    " Alt-M ... Enter the message to be displayed on the blackout screen",
-    " Alt-P ... Add a new page to the menu",
-    "Ctrl-E ... Erase the menu and bring up the blackout screen",
-    "    F1 ... This screen",
-    "",
-    "",
-    "To move the highlight bar you can press CURSOR UP, SHFIT-TAB, BACKSPACE,",
-    "SPACE BAR, CURSOR DOWN, and the TAB key",
-    "Once you highlight the option you want to run just press ENTER.",
-    "If you don't want to play with the highlight bar and the ENTER key",
-    "you can also press the letter of the option you want to run.",
-    "",
-    "",
-    "To move to another page press the PAGE UP, PAGE DOWN, CURSOR LEFT,",
-    "or CURSOR RIGHT key.",
-};
 
 std::string line_of(const std::string& glyph, int n) {
   std::string out;
@@ -133,18 +115,7 @@ class HelpScreensTest : public testing::ShellTest {
 TEST_P(HelpScreensTest, HelpScreen) {
   std::vector<uint8_t> before, after;
   m().key(kDown).idle().then(keep_screen(before)).key(kF1).then([this] {
-    std::vector<std::string> text = {"┌" + line_of("─", 78) + "┐",
-                                     "│" + std::string(78, ' ') + "│"};
-    std::vector<std::string> attrs = {std::string(80, 'b'), std::string(80, 'b')};
-    for (const char* line : kHelp) {
-      const std::string l = line;
-      text.push_back("│ " + l + std::string(77 - l.size(), ' ') + "│");
-      attrs.push_back("bb" + std::string(l.size(), 't') + std::string(78 - l.size(), 'b'));
-    }
-    text.push_back("│" + std::string(78, ' ') + "│");
-    attrs.push_back(std::string(80, 'b'));
-    EXPECT_SCREEN(m(), 1, 1, text);
-    EXPECT_SCREEN_ATTRS(m(), 1, 1, attrs, kLegend);
+    EXPECT_GOLDEN_SCREEN(m(), "help");
     expect_frame();
   });
   m().key(kLeft).idle().then(keep_screen(after));
@@ -173,10 +144,12 @@ TEST_P(HelpScreensTest, InformationScreenTwoPages) {
   m().then([this] {
     expect_page({"Kestro is a full-screen menu shell", "A menu is a plain text file",
                  "To run a choice Kestro writes"});
+    EXPECT_GOLDEN_SCREEN(m(), "information-1");
   });
   m().key(kDown).then([this] {
     expect_page({"The menu changes from the keyboard", "The README that comes with Kestro",
                  "Kestro is free software under the MIT licence"});
+    EXPECT_GOLDEN_SCREEN(m(), "information-2");
   });
   m().key(char_key('b')).idle().then(keep_screen(after));
   run();

@@ -9,9 +9,12 @@
 #include "platform/pc/pc_keyboard.h"
 #include "shell/settings.h"
 #include "shell/shell_harness.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
+
+using testing::kStandardColours;
 
 using platform::char_key;
 using platform::keys::kAltB;
@@ -22,7 +25,6 @@ using platform::keys::kEnter;
 using platform::keys::kEsc;
 using platform::keys::kF1;
 
-constexpr const char* kColours = "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n";
 constexpr const char* kPages =
     "~Page one\n:One\n\\echo one\n:Two\n\\echo two\n~Page two\n:Three\n\\echo three\n!\n";
 constexpr const char* kPrompt = "Press almost any key to return to the menu";
@@ -31,7 +33,7 @@ constexpr const char* kPrompt = "Press almost any key to return to the menu";
 // idle timer, with the program's own actions in the slots.
 class IdleScreensTest : public testing::ShellTest {
  protected:
-  IdleScreensTest() { menu(std::string(kColours) + kPages); }
+  IdleScreensTest() { menu(kStandardColours + kPages); }
 
   // The screen as it stands, with the clock's cells left out when the clock has moved since.
   std::function<void()> keep_screen(std::vector<uint8_t>& into, bool without_clock = false) {
@@ -151,7 +153,7 @@ TEST_P(IdleScreensTest, TheNextBlackoutShowsTheNewMessage) {
 
 TEST_P(IdleScreensTest, AScheduleFallingDueDuringTheBlackoutRunsItsChoice) {
   settings_file(testing::kQuietSettings);
-  menu(std::string(kColours) + "~Page one\n:One\n\\echo one\n:Due\n@7 09:15:05\n\\echo due\n!\n");
+  menu(kStandardColours + "~Page one\n:One\n\\echo one\n:Due\n@7 09:15:05\n\\echo due\n!\n");
   m().key(kCtrlE).then(note()).advance(5).idle();
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(seen_, std::vector<std::string>{"blackout"});
@@ -160,7 +162,7 @@ TEST_P(IdleScreensTest, AScheduleFallingDueDuringTheBlackoutRunsItsChoice) {
 
 TEST_P(IdleScreensTest, AScheduledChoiceLeftWithEscFromTheBlackoutReloadsTheMenu) {
   settings_file(testing::kQuietSettings);
-  menu(std::string(kColours) +
+  menu(kStandardColours +
        "~Page one\n:One\n\\echo one\n~Page two\n:Due\n@7 09:15:05\n"
        "]Pick one\n[[x\n\\echo %1\n!\n");
   // Esc a second later, or the reload would meet the same second of the schedule again.

@@ -14,9 +14,12 @@
 #include "shell/settings.h"
 #include "shell/shell_harness.h"
 #include "shell/shell_state.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
+
+using testing::kStandardColours;
 
 using platform::keys::kDown;
 using platform::keys::kEnter;
@@ -74,8 +77,8 @@ class MainLoopTest : public testing::ShellTest {
   Calls calls_;
 };
 
-constexpr const char* kTwoChoices =
-    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~Page one\n:One\n:Two\n~Page two\n:Three\n!\n";
+const std::string kTwoChoices =
+    kStandardColours + "~Page one\n:One\n:Two\n~Page two\n:Three\n!\n";
 
 TEST_P(MainLoopTest, LabelKeysRunTheirChoice) {
   struct Case {
@@ -93,6 +96,33 @@ TEST_P(MainLoopTest, LabelKeysRunTheirChoice) {
     m().keys(c.keys).idle();
     run();
     EXPECT_EQ(calls_.runs, c.runs) << '"' << c.keys << '"';
+  }
+}
+
+// A full page: the labels run to i and 9, and no further.
+const std::string kNineChoices = kStandardColours +
+                                 "~Full page\n:C1\n:C2\n:C3\n:C4\n:C5\n:C6\n:C7\n:C8\n:C9\n!\n";
+
+TEST_P(MainLoopTest, EveryLabelOfAFullPageRunsItsChoice) {
+  struct Case {
+    const char* keys;  // each one alone
+    int choice;        // -1: none runs
+  } const cases[] = {
+      {"aA1", 0}, {"bB2", 1}, {"cC3", 2}, {"dD4", 3}, {"eE5", 4}, {"fF6", 5},
+      {"gG7", 6}, {"hH8", 7}, {"iI9", 8}, {"jJ0", -1},
+  };
+  for (const Case& c : cases) {
+    for (const char* key = c.keys; *key != '\0'; ++key) {
+      calls_.runs.clear();
+      settings_file(testing::kQuietSettings);
+      menu(kNineChoices);
+      m().keys(std::string(1, *key)).idle();
+      run();
+      const std::vector<std::pair<int, int>> expected =
+          c.choice < 0 ? std::vector<std::pair<int, int>>{}
+                       : std::vector<std::pair<int, int>>{{0, c.choice}};
+      EXPECT_EQ(calls_.runs, expected) << '"' << *key << '"';
+    }
   }
 }
 
@@ -248,7 +278,7 @@ TEST_P(MainLoopTest, MouseButtons) {
 
 TEST_P(MainLoopTest, MiddleButtonMovesTheBarOncePerClick) {
   settings_file(testing::kQuietSettings);
-  menu("17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~P\n:A\n:B\n:C\n!\n");
+  menu(kStandardColours + "~P\n:A\n:B\n:C\n!\n");
   m().set_mouse(3);
   m().buttons(4).idle(3).buttons(0).idle();
   run();
@@ -385,7 +415,7 @@ TEST_P(MainLoopTest, BannerIsReadableOnScreen) {
   table.working_directory = dir;
   platform::set_drive_table(table);
   platform::MemoryMachine machine;
-  platform::bind_machine(machine);
+  const platform::MachineBinding binding(machine);
   machine.idle();
   char name[] = "kestro";
   char* argv[] = {name, nullptr};

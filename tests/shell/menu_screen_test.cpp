@@ -9,9 +9,13 @@
 #include "shell/menu_files.h"
 #include "shell/shell_harness.h"
 #include "shell/shell_state.h"
+#include "support/screen_picture.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
+
+using testing::kStandardColours;
 
 using platform::keys::kDown;
 using platform::keys::kEnd;
@@ -104,8 +108,8 @@ TEST_P(MenuScreenTest, ExampleMenuScreenCellByCell) {
 }
 
 // Three pages: two choices, four choices, two choices.
-constexpr const char* kThreePages =
-    "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n"
+const std::string kThreePages =
+    kStandardColours +
     "~First page\n:One\n?first description\n:Two\n"
     "~Second page\n:Alpha\n:Bravo choice\n:Charlie\n:Delta\n"
     "~Third page\n:Only\n:Last\n!\n";
@@ -196,7 +200,7 @@ TEST_P(MenuScreenTest, DigitLabelsAndLongTexts) {
   settings_file("05\n01\n09\n02\n");
   const std::string title61(61, 'T');
   const std::string description70(70, 'd');
-  menu("17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n~" + title61 + "\n:One\n?" + description70 + "dropped" +
+  menu(kStandardColours + "~" + title61 + "\n:One\n?" + description70 + "dropped" +
        "\n:Two\n?\n");
   m().idle();
   run();
@@ -207,6 +211,17 @@ TEST_P(MenuScreenTest, DigitLabelsAndLongTexts) {
   run();
   EXPECT_EQ(m().region_text(2, 24, 78, 1), std::string(78, ' '));
   EXPECT_EQ(m().region_attrs(2, 24, 78, 1).find_first_not_of("17 "), std::string::npos);
+}
+
+TEST_P(MenuScreenTest, AFullPageWithDigitLabelsAsAGoldenScreen) {
+  settings_file("05\n01\n09\n02\n");
+  std::string page = "~Nine choices\n";
+  for (int c = 1; c <= 9; ++c) page += ":Choice " + std::to_string(c) + "\n";
+  menu(kStandardColours + page + "?The last one\n~Second\n:Other\n!\n");
+  for (int c = 1; c < 9; ++c) m().key(kDown);  // the bar on the ninth, with its description
+  m().idle();
+  run();
+  EXPECT_GOLDEN_SCREEN(m(), "menu-full-page");
 }
 
 TEST_P(MenuScreenTest, MenuWithoutAPage) {

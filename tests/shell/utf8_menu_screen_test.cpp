@@ -7,17 +7,18 @@
 #include "platform/pc/machine.h"
 #include "shell/shell_harness.h"
 #include "support/screen_picture.h"
+#include "support/standard_colours.h"
 
 namespace kestro {
 namespace {
 
-using Utf8MenuScreen = testing::ShellTest;
+using testing::kStandardColours;
 
-constexpr const char* kColours = "17\n1F\n1E\n1B\n1A\n70\n1E\n1C\n1E\n70\n01\n";
+using Utf8MenuScreen = testing::ShellTest;
 
 TEST_P(Utf8MenuScreen, AccentedTitlesStandInTheCellsOfTheirDosTwins) {
   settings_file(testing::kQuietSettings);
-  menu(std::string(kColours) + "~Men\xC3\xBC\n:Caf\xC3\xA9\n?D\xC3\xA9j\xC3\xA0 vu\n!\n");
+  menu(kStandardColours + "~Men\xC3\xBC\n:Caf\xC3\xA9\n?D\xC3\xA9j\xC3\xA0 vu\n!\n");
   std::string utf8_screen;
   m().idle().then([&] {
     utf8_screen = m().screen_text();
@@ -32,7 +33,7 @@ TEST_P(Utf8MenuScreen, AccentedTitlesStandInTheCellsOfTheirDosTwins) {
   use_machine(false);
   use_variant(*GetParam());
   settings_file(testing::kQuietSettings);
-  menu(std::string(kColours) + "~Men\x81\n:Caf\x82\n?D\x82j\x85 vu\n!\n");
+  menu(kStandardColours + "~Men\x81\n:Caf\x82\n?D\x82j\x85 vu\n!\n");
   m().idle().then([&] { EXPECT_EQ(m().screen_text(), utf8_screen); });
   run();
 }

@@ -38,8 +38,9 @@ MachineTest::~MachineTest() {
 }
 
 void MachineTest::use_machine(bool monochrome) {
+  binding_.reset();
   machine_ = std::make_unique<platform::MemoryMachine>(monochrome);
-  platform::bind_machine(*machine_);
+  binding_.emplace(*machine_);
   reset_globals();
 }
 

@@ -1,10 +1,13 @@
-// A clean machine for every test: a memory machine bound as the machine, every global record
-// reset, and a temporary directory that is drive C: and the working directory.
+// A clean machine for every test: a memory machine bound as the machine while the test runs,
+// every global record reset, and a temporary directory that is drive C: and the working
+// directory.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/memory/memory_machine.h"
@@ -17,7 +20,7 @@ class MachineTest : public ::testing::Test {
   MachineTest();
   ~MachineTest() override;
 
-  // Makes machine a fresh one (for example monochrome) and binds it.
+  // Makes machine a fresh one (for example monochrome) and binds it in place of the last.
   void use_machine(bool monochrome);
   void use_variant(const shell::Variant& v);
 
@@ -35,6 +38,8 @@ class MachineTest : public ::testing::Test {
 
  private:
   std::filesystem::path dir_;
+  // Declared after the machine, so that the binding ends first.
+  std::optional<platform::MachineBinding> binding_;
 };
 
 // Resets every global record of the core: each subsystem's own reset, bottom up.

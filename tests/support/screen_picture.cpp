@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/pc/cp437.h"
 
@@ -80,6 +83,38 @@ std::string hex(uint8_t value) {
   return ::testing::AssertionFailure() << out.str();
 }
 
+constexpr const char* kSeparator = "--";
+// The keys of a golden file's attributes, given in the order the attributes first appear.
+constexpr std::string_view kKeys = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// A golden file read back: the text rows, the attribute rows and their legend.
+struct Golden {
+  Picture text;
+  Picture attrs;
+  AttrLegend legend;
+};
+
+bool read_golden(const std::filesystem::path& path, Golden& golden) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  int part = 0;
+  while (std::getline(in, line)) {
+    if (line == kSeparator) {
+      ++part;
+    } else if (part == 0) {
+      golden.text.push_back(line);
+    } else if (part == 1) {
+      golden.attrs.push_back(line);
+    } else if (line.size() > 2) {
+      golden.legend[line[0]] = static_cast<uint8_t>(std::strtoul(line.c_str() + 2, nullptr, 16));
+    }
+  }
+  const auto full_row = [](const std::string& keys) { return keys.size() == kColumns; };
+  return part == 2 && golden.text.size() <= kRows && golden.attrs.size() == kRows &&
+         std::all_of(golden.attrs.begin(), golden.attrs.end(), full_row);
+}
+
 bool fits(int col, int row, const Picture& rows, size_t& widest) {
   widest = 0;
   for (const std::string& r : rows) widest = std::max(widest, split_glyphs(r).size());
@@ -148,6 +183,57 @@ bool fits(int col, int row, const Picture& rows, size_t& widest) {
     full[i] = rows[i] + std::string(kColumns - glyphs, ' ');
   }
   return screen_shows(m, 1, 1, full);
+}
+
+std::string golden_text(const platform::MemoryMachine& m) {
+  std::string text;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string line;
+    for (int col = 1; col <= kColumns; ++col) line += cell_glyph(m.char_at(col, row));
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + '\n';
+  }
+  text += std::string(kSeparator) + '\n';
+  std::map<uint8_t, char> key_of;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kColumns; ++col) {
+      const uint8_t attr = m.attr_at(col, row);
+      // An attribute seen first takes the next key; past the last key they all share it.
+      key_of.emplace(attr, kKeys[std::min(key_of.size(), kKeys.size() - 1)]);
+      text += key_of[attr];
+    }
+    text += '\n';
+  }
+  text += std::string(kSeparator) + '\n';
+  std::map<char, uint8_t> legend;
+  for (const auto& [attr, key] : key_of) legend.emplace(key, attr);
+  for (const auto& [key, attr] : legend) text += std::string(1, key) + ' ' + hex(attr) + '\n';
+  return text;
+}
+
+::testing::AssertionResult golden_screen_matches(const platform::MemoryMachine& m,
+                                                 const std::filesystem::path& path) {
+  const char* update = std::getenv("KESTRO_UPDATE_SCREENS");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << golden_text(m);
+    return ::testing::AssertionSuccess() << "wrote " << path;
+  }
+  Golden golden;
+  if (!read_golden(path, golden)) {
+    return ::testing::AssertionFailure()
+           << "no golden screen of 25 rows and their attributes in " << path
+           << " (KESTRO_UPDATE_SCREENS=1 writes it)";
+  }
+  const ::testing::AssertionResult text = whole_screen_shows(m, golden.text);
+  if (!text) return ::testing::AssertionFailure() << path.filename() << ": " << text.message();
+  const ::testing::AssertionResult attrs = screen_attrs(m, 1, 1, golden.attrs, golden.legend);
+  if (!attrs) return ::testing::AssertionFailure() << path.filename() << ": " << attrs.message();
+  return ::testing::AssertionSuccess();
+}
+
+std::filesystem::path golden_screen_path(const std::string& name) {
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "screens" /
+         (name + ".screen");
 }
 
 }  // namespace kestro::testing

@@ -45,7 +45,7 @@ int deeper(int depth, int limit) {
 int main() {
   std::setlocale(LC_ALL, "");
   static TerminalMachine machine;
-  kestro::platform::bind_machine(machine);
+  static const kestro::platform::MachineBinding binding(machine);
   machine.set_hand_over(report_hand_over);
   put(machine, 0, "READY", 0x1F);
   put(machine, 2, "\xC9\xCD\xCD\xBB \x82t\x82", 0x07);

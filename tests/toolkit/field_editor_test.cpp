@@ -15,6 +15,7 @@ namespace {
 using namespace toolkit;
 namespace keys = platform::keys;
 using Keys = std::vector<uint16_t>;
+using enum CaseMode;
 
 Keys typed(const std::string& text) {
   Keys out;
@@ -46,7 +47,7 @@ class FieldEditor : public MachineTest {
   // Shows the field as the callers do (coloured, with its text), then edits it.
   Outcome edit(const std::string& initial, uint8_t width, uint8_t pos, const Keys& script,
                uint8_t abort_key = keys::kEsc.character, uint8_t abort_is_char = 1,
-               char case_mode = 'z') {
+               CaseMode case_mode = as_typed) {
     platform::Machine& pc = m();
     pc.set_cursor(0, kCol - 1, kRow - 1);
     pc.write_char_attr(0, ' ', kAttr, width);
@@ -165,25 +166,25 @@ TEST_F(FieldEditor, WordJumpsLandWhereExpected) {
 
 TEST_F(FieldEditor, CaseModes) {
   struct Case {
-    char mode;
+    CaseMode mode;
     const char* typed_text;
     const char* result;
     const char* screen;
   };
   const Case cases[] = {
-      {'L', "DOS", "dos", "dos"},
-      {'l', "Dos1!", "dos1!", "dos1!"},
-      {'U', "dos", "DOS", "DOS"},
-      {'u', "a\x84z", "A\x84Z", "A\u00e4Z"},  // letters beyond a-z stay as typed
-      {'z', "DoS", "DoS", "DoS"},
-      {'x', "dOs", "dOs", "dOs"},
+      {lower, "DOS", "dos", "dos"},
+      {lower, "Dos1!", "dos1!", "dos1!"},
+      {upper, "dos", "DOS", "DOS"},
+      {upper, "a\x84z", "A\x84Z", "A\u00e4Z"},  // letters beyond a-z stay as typed
+      {as_typed, "DoS", "DoS", "DoS"},
+      {as_typed, "dOs", "dOs", "dOs"},
   };
   for (const Case& c : cases) {
     use_machine(false);
     const Outcome o =
         edit("", 10, 0, typed(c.typed_text) + kEnterKey, keys::kEsc.character, 1, c.mode);
-    EXPECT_EQ(o.text, c.result) << c.mode;
-    EXPECT_EQ(o.screen, c.screen) << c.mode;
+    EXPECT_EQ(o.text, c.result) << c.typed_text;
+    EXPECT_EQ(o.screen, c.screen) << c.typed_text;
   }
 }
 
@@ -192,24 +193,24 @@ TEST_F(FieldEditor, AbortKeys) {
     const char* what;
     Keys script;
     uint8_t abort_key, abort_is_char;
-    char case_mode;
+    CaseMode case_mode;
     int status, bells;
     std::string text;
   };
   const std::vector<Case> cases = {
       {"Esc as the abort character keeps the text", typed("abc") + Keys{keys::kEsc},
-       keys::kEsc.character, 1, 'z', 2, 0, "abc"},
+       keys::kEsc.character, 1, as_typed, 2, 0, "abc"},
       {"Esc with the flag 0 is a refused control character", typed("ab") + Keys{keys::kEsc} + kEnterKey,
-       keys::kEsc.character, 0, 'z', 0, 1, "ab"},
-      {"a scan code abort key", typed("ab") + Keys{keys::kF1}, keys::kF1.scan, 0, 'z', 2, 0, "ab"},
-      {"a scan code abort key that no key gives", typed("ab") + kEnterKey, 0x0D, 0, 'z', 0, 0, "ab"},
-      {"Enter as the abort character", typed("yes") + kEnterKey, keys::kEnter.character, 1, 'z', 2,
+       keys::kEsc.character, 0, as_typed, 0, 1, "ab"},
+      {"a scan code abort key", typed("ab") + Keys{keys::kF1}, keys::kF1.scan, 0, as_typed, 2, 0, "ab"},
+      {"a scan code abort key that no key gives", typed("ab") + kEnterKey, 0x0D, 0, as_typed, 0, 0, "ab"},
+      {"Enter as the abort character", typed("yes") + kEnterKey, keys::kEnter.character, 1, as_typed, 2,
        0, "yes"},
-      {"a printable abort key is tested before the case", typed("aq"), 'q', 1, 'U', 2, 0, "A"},
-      {"the case-converted character is not the abort key", typed("Q") + kEnterKey, 'q', 1, 'z', 0, 0,
+      {"a printable abort key is tested before the case", typed("aq"), 'q', 1, upper, 2, 0, "A"},
+      {"the case-converted character is not the abort key", typed("Q") + kEnterKey, 'q', 1, as_typed, 0, 0,
        "Q"},
-      {"no abort key: Esc rings", Keys{keys::kEsc} + kEnterKey, 0, 1, 'z', 0, 1, ""},
-      {"no abort key: NUL with the flag 0 lets keys through", Keys{keys::kF1} + kEnterKey, 0, 0, 'z', 0,
+      {"no abort key: Esc rings", Keys{keys::kEsc} + kEnterKey, 0, 1, as_typed, 0, 1, ""},
+      {"no abort key: NUL with the flag 0 lets keys through", Keys{keys::kF1} + kEnterKey, 0, 0, as_typed, 0,
        0, ""},
   };
   for (const Case& c : cases) {
@@ -241,7 +242,7 @@ TEST_F(FieldEditor, SilentEarlyReturns) {
     char buf[16];
     std::strcpy(buf, c.initial.c_str());
     tk_status = 99;
-    edit_field(buf, c.col, c.row, kAttr, c.width, c.pos, keys::kEsc.character, 1, 'z');
+    edit_field(buf, c.col, c.row, kAttr, c.width, c.pos, keys::kEsc.character, 1, as_typed);
     EXPECT_EQ(tk_status, c.status) << c.what;
     EXPECT_EQ(std::string(buf), c.initial) << c.what;
     EXPECT_EQ(m().steps_left(), 1u) << c.what << ": no key is read";
@@ -261,14 +262,14 @@ TEST_F(FieldEditor, AFieldOffTheScreenWritesNoCellOnIt) {
   const std::string before = m().screen_text();
   m().keys("abc\r");
   char buf[16] = "";
-  edit_field(buf, 255, 255, kAttr, 10, 0, keys::kEsc.character, 1, 'z');
+  edit_field(buf, 255, 255, kAttr, 10, 0, keys::kEsc.character, 1, as_typed);
   EXPECT_STREQ(buf, "abc");
   EXPECT_EQ(m().screen_text(), before);
 }
 
 class InputLine : public MachineTest {
  protected:
-  std::string run(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, char case_mode,
+  std::string run(uint8_t col, uint8_t row, uint8_t attr, uint8_t maxlen, CaseMode case_mode,
                   const Keys& script) {
     for (uint16_t w : script) m().key(w);
     char buf[256];
@@ -288,7 +289,7 @@ TEST_F(InputLine, TypingBackspaceAndClear) {
   struct Case {
     const char* what;
     uint8_t maxlen;
-    char case_mode;
+    CaseMode case_mode;
     Keys script;
     std::string text;
     int bells;
@@ -296,24 +297,24 @@ TEST_F(InputLine, TypingBackspaceAndClear) {
     int cursor_column;
   };
   const std::vector<Case> cases = {
-      {"the fourth character of three is refused", 3, 'z', typed("abcd") + kEnterKey, "abc", 1,
+      {"the fourth character of three is refused", 3, as_typed, typed("abcd") + kEnterKey, "abc", 1,
        "abc   ", 23},
-      {"Backspace twice then x", 3, 'z', typed("abc") + Keys{keys::kBackspace, keys::kBackspace} +
+      {"Backspace twice then x", 3, as_typed, typed("abc") + Keys{keys::kBackspace, keys::kBackspace} +
                                              typed("x") + kEnterKey,
        "ax", 0, "ax    ", 22},
-      {"Esc clears, typing starts again", 3, 'z', typed("ax") + Keys{keys::kEsc} + typed("yz") + kEnterKey,
+      {"Esc clears, typing starts again", 3, as_typed, typed("ax") + Keys{keys::kEsc} + typed("yz") + kEnterKey,
        "yz", 0, "yz    ", 22},
-      {"extended keys, Tab and Esc on an empty line are ignored", 5, 'z',
+      {"extended keys, Tab and Esc on an empty line are ignored", 5, as_typed,
        Keys{keys::kF1, keys::kLeft, keys::kTab, keys::kEsc,
             platform::cursor_pad_key(platform::Special::up)} +
            typed("a") + kEnterKey,
        "a", 0, "a     ", 21},
-      {"Backspace on an empty line rings", 5, 'z', Keys{keys::kBackspace} + kEnterKey, "", 1,
+      {"Backspace on an empty line rings", 5, as_typed, Keys{keys::kBackspace} + kEnterKey, "", 1,
        "      ", 20},
-      {"control characters are typed", 5, 'z', typed("\x01\x05") + kEnterKey, "\x01\x05", 0,
+      {"control characters are typed", 5, as_typed, typed("\x01\x05") + kEnterKey, "\x01\x05", 0,
        "\u263a\u2663    ", 22},
-      {"upper case", 5, 'U', typed("Pw1") + kEnterKey, "PW1", 0, "PW1   ", 23},
-      {"lower case", 5, 'L', typed("Pw1") + kEnterKey, "pw1", 0, "pw1   ", 23},
+      {"upper case", 5, upper, typed("Pw1") + kEnterKey, "PW1", 0, "PW1   ", 23},
+      {"lower case", 5, lower, typed("Pw1") + kEnterKey, "pw1", 0, "pw1   ", 23},
   };
   for (const Case& c : cases) {
     use_machine(false);
@@ -333,7 +334,7 @@ TEST_F(InputLine, BadArgumentsReadNoKey) {
   for (const Case& c : cases) {
     use_machine(false);
     m().keys("a\r");
-    EXPECT_EQ(run(c.col, c.row, 0x07, c.maxlen, 'z', {}), "");
+    EXPECT_EQ(run(c.col, c.row, 0x07, c.maxlen, as_typed, {}), "");
     EXPECT_EQ(tk_status, 1);
     EXPECT_EQ(m().steps_left(), 2u);
   }
@@ -343,7 +344,7 @@ TEST_F(InputLine, InvisibleAttributeLeavesNoTraceAndRunsOntoTheNextRow) {
   const std::string before = m().screen_text();
   const std::string secret = "S3cret-password-that-is-long";
   // Column 70: the line continues at column 1 of row 13.
-  EXPECT_EQ(run(70, 12, 0x00, 80, 'z', typed(secret) + kEnterKey), secret);
+  EXPECT_EQ(run(70, 12, 0x00, 80, as_typed, typed(secret) + kEnterKey), secret);
   EXPECT_EQ(m().screen_text(), before);  // not a character of it anywhere
   EXPECT_EQ(m().region_attrs(70, 12, 11, 1), "00 00 00 00 00 00 00 00 00 00 00");
   EXPECT_EQ(m().region_attrs(1, 13, 17, 1), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");

@@ -265,7 +265,7 @@ TEST_F(FramesTest, SeparatorsThatCannotBeDrawnLeaveTheScreenAlone) {
 TEST_F(FramesTest, SaveAndClearThenRestoreLeavesTheScreenAsItWas) {
   fill_pattern();
   const std::vector<uint8_t> before = video_ram();
-  std::array<uint8_t, 4000> buf{};
+  std::array<uint8_t, platform::kPageBytes> buf{};
   save_and_clear(buf.data(), 5, 3, 4, 2, 0x70);
   // The buffer holds the cells row by row, character then attribute.
   for (int r = 0; r < 2; ++r) {
@@ -283,8 +283,8 @@ TEST_F(FramesTest, SaveAndClearThenRestoreLeavesTheScreenAsItWas) {
 
 TEST_F(FramesTest, BiosRegionTwinsMatchTheDirectRoutines) {
   fill_pattern();
-  std::array<uint8_t, 4000> direct{};
-  std::array<uint8_t, 4000> bios{};
+  std::array<uint8_t, platform::kPageBytes> direct{};
+  std::array<uint8_t, platform::kPageBytes> bios{};
   save_region(direct.data(), 70, 20, 11, 6);
   save_region_bios(bios.data(), 70, 20, 11, 6);
   EXPECT_TRUE(direct == bios);
@@ -331,7 +331,7 @@ TEST_F(FramesTest, RectanglesOffTheScreenAreLeftAlone) {
 TEST_F(FramesTest, SwappingTwiceBringsTheScreenBack) {
   fill_pattern();
   const std::vector<uint8_t> menu = video_ram();
-  std::array<uint8_t, 4000> buf;
+  std::array<uint8_t, platform::kPageBytes> buf;
   buf.fill(0);
   for (size_t i = 0; i < buf.size(); i += 2) {
     buf[i] = 'Z';
@@ -350,7 +350,7 @@ TEST_F(FramesTest, SwappingTwiceBringsTheScreenBack) {
 }
 
 TEST_F(FramesTest, SwapBlanksTheDisplayOnlyWithSnowCheck) {
-  std::array<uint8_t, 4000> buf{};
+  std::array<uint8_t, platform::kPageBytes> buf{};
   m().write_mode_control(0x00);
   swap_screen(buf.data(), 0);
   EXPECT_EQ(m().mode_control(), 0x00);
@@ -361,7 +361,7 @@ TEST_F(FramesTest, SwapBlanksTheDisplayOnlyWithSnowCheck) {
 }
 
 TEST_F(FramesTest, RetraceWaitsOfFramesAndRegions) {
-  std::array<uint8_t, 4000> buf{};
+  std::array<uint8_t, platform::kPageBytes> buf{};
   expect_retrace_waits({
       {"draw_box", [] { draw_box('S', 'S', 1, 1, 4, 3, 0x07); }, 10, 0},
       {"draw_hline reads wait on the colour buffer", [] { draw_hline('S', 1, 2, 10); }, 20, 10},

@@ -12,7 +12,8 @@ class EmulatedPc : public MachineTest {};
 
 TEST_F(EmulatedPc, KeyboardBufferHoldsFifteenKeysAndDeliversThemInOrder) {
   int stored = 0;
-  while (m().store_keystroke(char_key(static_cast<uint8_t>('a' + stored)))) ++stored;
+  // Bounded past the ring's 16 words, so that a buffer that never fills fails here.
+  while (stored < 20 && m().store_keystroke(char_key(static_cast<uint8_t>('a' + stored)))) ++stored;
   EXPECT_EQ(stored, 15);  // one slot of the 16-word ring stays free
   uint16_t word = 0;
   for (int i = 0; i < 15; ++i) {
@@ -20,6 +21,21 @@ TEST_F(EmulatedPc, KeyboardBufferHoldsFifteenKeysAndDeliversThemInOrder) {
     EXPECT_EQ(word & 0xFF, 'a' + i);
   }
   EXPECT_FALSE(m().take_key(word));
+}
+
+TEST_F(EmulatedPc, ABindingPutsBackTheMachineBoundBeforeIt) {
+  platform::MemoryMachine outer;
+  {
+    const platform::MachineBinding outer_binding(outer);
+    EXPECT_EQ(&platform::machine(), &outer);
+    {
+      platform::MemoryMachine inner;
+      const platform::MachineBinding inner_binding(inner);
+      EXPECT_EQ(&platform::machine(), &inner);
+    }
+    EXPECT_EQ(&platform::machine(), &outer);
+  }
+  EXPECT_EQ(&platform::machine(), &m());
 }
 
 TEST_F(EmulatedPc, DosReadGivesExtendedKeyAsZeroThenScanCode) {
@@ -44,7 +60,7 @@ TEST_F(EmulatedPc, BiosWritesStopAtTheEndOfThePage) {
   m().write_char_attr(0, 'Z', 0x1F, 10);
   EXPECT_EQ(m().char_at(79, 25), 'Z');
   EXPECT_EQ(m().char_at(80, 25), 'Z');
-  EXPECT_EQ(m().page(0)[4000], 0x20);  // the bytes after the screen are not touched
+  EXPECT_EQ(m().page(0)[platform::kPageBytes], 0x20);  // the bytes after the screen are not touched
 }
 
 TEST_F(EmulatedPc, MonochromeAdapterHasItsBufferAtB000) {

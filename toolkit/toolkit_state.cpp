@@ -1,0 +1,7 @@
+#include "toolkit/toolkit_state.h"
+
+namespace kestro::toolkit {
+
+ToolkitState toolkit_state;
+
+}  // namespace kestro::toolkit
