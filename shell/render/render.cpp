@@ -49,9 +49,8 @@ int run_render(const shell::CommandLine& line, const shell::Variant& v) {
     write_error(v, "cannot read " + file);
     return 2;
   }
-  // Static, so that the machine stays bound as long as the program runs.
-  static platform::MemoryMachine pc;
-  platform::bind_machine(pc);
+  platform::MemoryMachine pc;
+  const platform::MachineBinding binding(pc);
   const DrawnScreens drawn = draw_screens(line.render, file, pc);
   if (drawn.outcome == DrawOutcome::unreadable) {
     write_error(v, "cannot read " + file);

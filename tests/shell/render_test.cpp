@@ -116,7 +116,6 @@ class RenderTest : public testing::ShellTest {
     close(err);
     fs::remove(path("stdout"));
     fs::remove(path("stderr"));
-    platform::bind_machine(m());
     return run;
   }
 
