@@ -17,10 +17,10 @@ extern bool line_at_end;
 // page 437), these bytes what goes on to the system (a file name) or is compared exactly.
 extern std::string line_bytes;
 
-// Reads the next line of menu_file into line_buffer and line_bytes (at most size - 1
+// Reads the next line of menu_file into line_buffer and line_bytes (at most max_chars
 // characters), keeping its start in line_position first. False, with line_at_end set, at the end
 // of the file; line_buffer and line_bytes then keep what they held.
-bool read_body_line(int size);
+bool read_body_line(int max_chars);
 
 // Writes the body of the choice into kt.bat. 0: hand off (also when the choice was not found);
 // 1: reload (abandoned, a refused password, a chain line, or kt.bat could not be written).
