@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/pc/pc_keyboard.h"
+#include "check_text.h"
 #include "menu/menu_check.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
@@ -34,13 +35,7 @@ class MenuCheckTest : public MachineTest {
     write_file("menu.mnu", menu);
     std::vector<menu::CheckReport> reports;
     outcome = menu::check_menu_file("menu.mnu", reports);
-    std::string text;
-    for (const auto& r : reports) {
-      text += std::to_string(r.line) +
-              (r.severity == menu::CheckSeverity::error ? ": error: " : ": warning: ") +
-              r.message + "\n";
-    }
-    return text;
+    return report_lines(reports);
   }
 };
 
@@ -222,14 +217,15 @@ TEST_F(MenuCheckTest, LeavesTheFileAndItsDirectoryAsTheyWere) {
   EXPECT_EQ(open_descriptors("menu.mnu"), 0);
 }
 
-// The checker's reading of each choice is the runner's: what it says kt.bat gets is what
-// running the choice writes.
+// The checker walks the runner itself, standing in for the user: what it hears kt.bat gets is
+// what running the choice with Enter for every question writes (an empty field, the first
+// pick item).
 TEST_F(MenuCheckTest, FollowsEachChoiceAsTheRunnerRunsIt) {
   std::vector<std::string> menus;
-  // Answers and passwords aside: the runner puts typed answers in, the checker leaves %1 to %9.
+  // Passwords aside: the checker types the right one, Enter types none.
   auto asks = [](const std::string& menu) {
     for (size_t i = menu.find('%'); i != std::string::npos; i = menu.find('%', i + 1)) {
-      if (i == 0 || menu[i - 1] == '\n' || (menu[i + 1] >= '1' && menu[i + 1] <= '9')) return true;
+      if (i == 0 || menu[i - 1] == '\n') return true;
     }
     return false;
   };
