@@ -52,15 +52,24 @@ void drop_empty_page(int page, const char* default_description) {
 constexpr uint8_t kDefaultColours[kColourSlots] = {0x17, 0x1F, 0x1E, 0x1B, 0x1A, 0x70,
                                                    0x1E, 0x1C, 0x1E, 0x70, 0x01};
 
-// The colour section as read, kept apart from the model until the pages tell whether it counts.
-struct ColourSection {
+// The colour values of a run of colour lines.
+struct ColourValues {
   uint8_t colour[kColourSlots] = {};
   int lines = 0;
   bool sound = true;  // every colour line is two hexadecimal digits
 };
 
+// The colour section as read, kept apart from the model until the pages tell whether it counts;
+// with the lines above its first end line, which is all a menu whose pages were deleted keeps.
+struct ColourSection {
+  ColourValues all;
+  ColourValues above_end;
+  bool end_line = false;
+};
+
 ColourSection read_colours(platform::DosFile* file) {
   ColourSection section;
+  ColourValues& all = section.all;
   char line[kLoaderPiece + 1];
   for (;;) {
     const long at = platform::dos_ftell(file);
@@ -74,25 +83,29 @@ ColourSection read_colours(platform::DosFile* file) {
       break;
     }
     if (line[0] == ',') continue;
-    const int k = section.lines++;
+    if (line[0] == '!' && !section.end_line) {
+      section.above_end = all;
+      section.end_line = true;
+    }
+    const int k = all.lines++;
     char digits[4];
     toolkit::copy_substring(line, digits, 0, 3);
     const auto value = static_cast<uint8_t>(toolkit::parse_hex_byte(digits));
     walk().colour_line(at, k + 1, value, line);
     if (k >= kColourSlots) continue;
-    section.sound = section.sound && written_as_colour(line);
-    for (int slot = k; slot < kColourSlots; ++slot) section.colour[slot] = value;
+    all.sound = all.sound && written_as_colour(line);
+    for (int slot = k; slot < kColourSlots; ++slot) all.colour[slot] = value;
   }
   return section;
 }
 
 // A menu without colour lines keeps the colours it had; only the first load has none to keep.
-// A file that holds no page may be no menu at all, its lines no colours: it takes its colour
-// lines only when they are written as colour lines are.
+// A file that holds no page may be no menu at all, its lines no colours: it takes the colour
+// lines above its end line only when they are written as colour lines are.
 void take_colours(const ColourSection& section, bool holds_pages) {
-  const bool own = section.lines > 0 && (holds_pages || section.sound);
-  if (own) {
-    std::memcpy(menu_model.colour, section.colour, sizeof section.colour);
+  const ColourValues& own = holds_pages || !section.end_line ? section.all : section.above_end;
+  if (own.lines > 0 && (holds_pages || own.sound)) {
+    std::memcpy(menu_model.colour, own.colour, sizeof own.colour);
   } else if (!colours_loaded) {
     std::memcpy(menu_model.colour, kDefaultColours, sizeof kDefaultColours);
   }
