@@ -382,13 +382,15 @@ class MenuRecordsKept {
   MenuRecordsKept()
       : model_(menu_model), name_(menu_file_name), last_page_(last_page),
         colours_loaded_(colours_loaded), encoding_(menu_file_encoding),
-        listener_(walk_listener) {
+        listener_(walk_listener), file_open_(menu_file != nullptr) {
     std::memcpy(page_line_of_, page_line_of, sizeof page_line_of_);
   }
   ~MenuRecordsKept() {
     close_menu_file();
     menu_model = model_;
     set_menu_file_name(name_.c_str());
+    // The menu file a load left open is open again, at its start as the load left it.
+    if (file_open_) menu_file = platform::dos_fopen(menu_file_name, "r");
     last_page = last_page_;
     colours_loaded = colours_loaded_;
     menu_file_encoding = encoding_;
@@ -405,6 +407,7 @@ class MenuRecordsKept {
   bool colours_loaded_;
   platform::TextEncoding encoding_;
   MenuWalkListener* listener_;
+  bool file_open_;
   int page_line_of_[kMaxPages];
 };
 

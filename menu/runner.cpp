@@ -21,7 +21,7 @@
 
 namespace kestro::menu {
 
-char line_buffer[99];
+char line_buffer[kBodyPiece + 1];
 long line_position = 0;
 bool line_at_end = false;
 std::string line_bytes;

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "menu/line_pieces.h"
+
 namespace kestro::menu {
 
 // The line being judged while a choice body is walked, and where it begins in menu_file. The
 // prompt and password readers leave in them the first line after the lines they consumed.
-extern char line_buffer[99];
+extern char line_buffer[kBodyPiece + 1];
 extern long line_position;
 // Set when the last read of a body line found the end of menu_file instead of a line.
 extern bool line_at_end;

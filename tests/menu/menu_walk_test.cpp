@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "menu/menu_check.h"
 #include "menu/menu_walk.h"
 #include "platform/pc/pc_keyboard.h"
+#include "toolkit/input.h"
 #include "runner_fixture.h"
 
 namespace kestro::testing {
@@ -82,6 +85,29 @@ TEST_F(MenuWalk, RunnerTellsWhatItPassesOnARealRun) {
     EXPECT_EQ(recorder.heard, c.heard) << c.name;
     menu::walk_listener = nullptr;
   }
+}
+
+// The checker stands in for the user: it draws nothing, takes no key and makes no kt.bat, and
+// gives the menu's records back as they were.
+TEST_F(MenuWalk, StandingInDrawsNothingAndTakesNoKey) {
+  load("~Shown\n:A\n\\echo shown\n!\n");
+  const std::string screen = m().screen_text();
+  write_file("ask.mnu", "~M\n:A\n]Name?\n[\n]Which?\n[[x\n%$y$j9T$abc$" + std::string(43, 'A') +
+                            "\n\\echo %2\n\\exec kestro ask.mnu\n!\n");
+  m().key(keys::kEsc);
+  std::vector<menu::FollowedChoice> choices;
+  ASSERT_TRUE(menu::follow_menu_choices("ask.mnu", choices));
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(choices[0].batch, "echo x\nexec kestro ask.mnu\n");
+  EXPECT_EQ(m().screen_text(), screen);
+  EXPECT_FALSE(file_exists("kt.bat"));
+  EXPECT_STREQ(menu::menu_file_name, "test.mnu");
+  EXPECT_STREQ(menu::menu_model.page_title[0], "Shown");
+  EXPECT_EQ(menu::walk_listener, nullptr);
+  EXPECT_EQ(toolkit::poll_key(), keys::kEsc.character);
+  // The menu's file is open again for its runner.
+  EXPECT_EQ(menu::run_choice(0, 0), 0);
+  EXPECT_EQ(kt_bat(), "echo shown\n");
 }
 
 }  // namespace
