@@ -19,14 +19,14 @@ inline constexpr const char* kNoPageDescription = "This menu file holds no menu 
 // the screen counts them) without its newline, in code page 437; false at the end of the file.
 bool read_menu_line(platform::DosFile* file, platform::TextEncoding encoding, char* line);
 
-// The colours: the file's colour lines; without any, the example menu's colours on the first
-// load and the colours the menu had on a later one. A file that holds no page takes its colour
-// lines only when each is two hexadecimal digits, as colour lines are written.
-//
 // Whether a colour line (without its newline) is two hexadecimal digits, as colour lines are
 // written.
 bool written_as_colour(const char* line);
 
+// The colours: the file's colour lines; without any, the example menu's colours on the first
+// load and the colours the menu had on a later one. A file that holds no page takes its colour
+// lines above its end line only when each is two hexadecimal digits.
+//
 // The index of the last page loaded, kept in last_page as well: 0 to 8, -1 when the file has page
 // lines but none with a choice, -2 when it has no page line. A choice without a description line
 // gets default_description (the shell's banner line). A file that cannot be opened ends the
