@@ -5,46 +5,52 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
-#include "platform/pc/cp437.h"
-#include "platform/dos/dos_files.h"
-#include "platform/dos/file_text.h"
-#include "platform/host_text.h"
-#include "platform/password_hash.h"
-#include "toolkit/strings.h"
-#include "toolkit/video.h"
+#include "menu/check_leads.h"
+#include "menu/line_pieces.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
+#include "menu/menu_walk.h"
 #include "menu/password.h"
+#include "menu/runner.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_text.h"
+#include "platform/password_hash.h"
+#include "toolkit/strings.h"
 
 namespace kestro::menu {
 
 namespace {
 
 using platform::DosFile;
+using Severity = CheckSeverity;
 
-// The pieces the runner reads a line in: skipping to a page and searching for a title, a body
-// line and a line of a prompt block, a password line.
-constexpr int kSearchPiece = 97;
-constexpr int kBodyPiece = 98;
-constexpr int kPasswordPiece = 97;
-constexpr int kPickItemMax = 49;  // an answer's 49 characters
 constexpr int kPickItems = 9;
-constexpr int kColourSlots = 11;
 
-std::string printed(const char* format, int a, int b = 0, int c = 0, int d = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a, b, c, d);
+std::string printed(const char* format, int a, int b = 0) {
+  char text[200];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+std::string printed(const char* format, const std::string& name) {
+  char text[4400];
+  std::snprintf(text, sizeof text, format, name.c_str());
   return text;
 }
 
 // The reports of one check, each said once, ordered by line in the end.
 class Reports {
  public:
-  void add(int line, std::string message) {
-    if (said_.insert({line, message}).second) list_.push_back({line, std::move(message)});
+  void add(int line, Severity severity, std::string message) {
+    if (said_.insert({line, message}).second) {
+      list_.push_back({line, severity, std::move(message)});
+    }
   }
+  void warn(int line, std::string message) { add(line, Severity::warning, std::move(message)); }
+  void error(int line, std::string message) { add(line, Severity::error, std::move(message)); }
   // Lines after this one are not loaded: nothing said of them matters.
   void cut_after(int line) { last_line_ = line; }
   std::vector<CheckReport> ordered() const {
@@ -64,7 +70,7 @@ class Reports {
 };
 
 // The menu file, open for reading, with the place where each of its lines begins, so that a
-// read anywhere can be told its line.
+// place the walk tells of can be named by its line.
 class MenuText {
  public:
   explicit MenuText(const char* path) : file_(platform::dos_fopen(path, "r")) {
@@ -85,11 +91,6 @@ class MenuText {
     } else {
       starts_.pop_back();  // the file ends with its last line's newline
     }
-    // The file is read as the loader reads it: UTF-8 when every line is.
-    const bool utf8 = std::all_of(lines_.begin(), lines_.end(),
-                                  [](const std::string& l) { return platform::valid_utf8(l); });
-    encoding_ = utf8 ? platform::TextEncoding::utf8 : platform::TextEncoding::cp437;
-    platform::dos_rewind(file_);
   }
   ~MenuText() {
     if (file_ != nullptr) platform::dos_fclose(file_);
@@ -98,8 +99,6 @@ class MenuText {
   MenuText& operator=(const MenuText&) = delete;
 
   bool readable() const { return file_ != nullptr; }
-  DosFile* file() const { return file_; }
-  platform::TextEncoding encoding() const { return encoding_; }
   int line_count() const { return static_cast<int>(lines_.size()); }
   // Line n (from 1) without its newline.
   const std::string& line(int n) const { return lines_[n - 1]; }
@@ -109,65 +108,25 @@ class MenuText {
     return std::max(1, static_cast<int>(after - starts_.begin()));
   }
   long start_of(int n) const { return starts_[n - 1]; }
+  // The text from place from up to place to, as the file holds it.
+  std::string between(long from, long to) const {
+    std::string text;
+    platform::dos_fseek(file_, from, 0);
+    while (platform::dos_ftell(file_) < to) {
+      const int c = platform::dos_fgetc(file_);
+      if (c < 0) break;
+      text += static_cast<char>(c);
+    }
+    return text;
+  }
 
  private:
   DosFile* file_;
-  platform::TextEncoding encoding_ = platform::TextEncoding::utf8;
   std::vector<long> starts_;
   std::vector<std::string> lines_;
 };
 
-// A choice as the loader puts it into the model: the line its title comes from.
-struct ModelChoice {
-  int page = 0;
-  int choice = 0;
-  int line = 0;  // 0: the slot holds no choice
-  std::string title;
-};
-
 char kind_of(const std::string& line) { return line.empty() ? '\0' : line[0]; }
-
-// The loader's reading.
-
-// The colour section: every line before the first page line but comments.
-void check_colours(const MenuText& text, Reports& reports) {
-  DosFile* file = text.file();
-  platform::dos_rewind(file);
-  char line[kMenuLineLimit + 1];
-  int colour_lines = 0;
-  int last_colour_line = 0;
-  for (;;) {
-    const int at = text.line_at(platform::dos_ftell(file));
-    if (!read_menu_line(file, text.encoding(), line)) {
-      reports.add(1, "no page line: the menu has no page");
-      return;
-    }
-    if (line[0] == '~') {
-      // A single colour line gives every slot its value, as a block of one is meant to, and a
-      // menu without colour lines has the colours of the example menu.
-      if (colour_lines > 1 && colour_lines < kColourSlots) {
-        reports.add(last_colour_line,
-                    printed("colour block ends after %d of 11 lines: the slots after it take "
-                            "this line's value",
-                            colour_lines));
-      }
-      return;
-    }
-    if (line[0] == ',') continue;
-    ++colour_lines;
-    last_colour_line = at;
-    if (colour_lines > kColourSlots) {
-      reports.add(at, "colour line after the eleventh: it changes nothing");
-      continue;
-    }
-    toolkit::parse_hex_byte(line);
-    if (std::strlen(line) == 2 && toolkit::tk_status == 0) continue;
-    char digits[4];
-    toolkit::copy_substring(line, digits, 0, 3);
-    reports.add(at, printed("colour line is not two hexadecimal digits: it reads as %02X",
-                            toolkit::parse_hex_byte(digits)));
-  }
-}
 
 // A field of a schedule line is as written when it is missing or is its width of digits, blanks
 // in front allowed.
@@ -189,87 +148,18 @@ bool schedule_field_as_written(const char* line, uint16_t pos, uint16_t count) {
 void check_schedule(const char* line, int at, Reports& reports) {
   ScheduleEntry entry{};
   read_schedule_line(line, entry);
-  const std::string reading =
-      printed("@%d %02d:%02d:%02d", entry.weekday, entry.hour, entry.minute, entry.second);
+  char reading[40];
+  std::snprintf(reading, sizeof reading, "@%d %02d:%02d:%02d", entry.weekday, entry.hour,
+                entry.minute, entry.second);
   if (entry.weekday > 7 || entry.hour > 23 || entry.minute > 59 || entry.second > 59) {
-    reports.add(at, "schedule line never matches: it reads as " + reading);
+    reports.warn(at, std::string("schedule line never matches: it reads as ") + reading);
     return;
   }
   if (!schedule_field_as_written(line, 1, 1) || !schedule_field_as_written(line, 3, 2) ||
       !schedule_field_as_written(line, 6, 2) || !schedule_field_as_written(line, 9, 2)) {
-    reports.add(at, "schedule line is not in the form @D HH:MM:SS: it reads as " + reading);
+    reports.warn(at, std::string("schedule line is not in the form @D HH:MM:SS: it reads as ") +
+                         reading);
   }
-}
-
-// The pages, choices, descriptions and schedules, counted as the loader counts them; gives the
-// choices of the model.
-std::vector<ModelChoice> check_pages(const MenuText& text, Reports& reports) {
-  DosFile* file = text.file();
-  platform::dos_rewind(file);
-  char line[kMenuLineLimit + 1];
-  ModelChoice slots[kMaxPages][kMaxChoices];
-  int page_line[kMaxPages] = {};
-  int pages = 0;    // page slots filled
-  int choices = 0;  // choice slots of the latest page, at most 9
-  int written = 0;  // choice lines of the latest page, all of them
-  int latest = 0;
-  auto drop_page = [&](int page) {
-    reports.add(page_line[page], "page has no choice: it is skipped");
-  };
-  for (;;) {
-    const int at = text.line_at(platform::dos_ftell(file));
-    if (!read_menu_line(file, text.encoding(), line)) break;
-    const size_t length = std::strlen(line);
-    const char kind = line[0];
-    if (kind == '~') {
-      if (pages > 0 && choices == 0) drop_page(--pages);
-      if (pages >= kMaxPages) {
-        reports.add(at, "tenth page: it and everything after it are not loaded");
-        reports.cut_after(at);
-        break;
-      }
-      if (length - 1 > kPageTitleMax) {
-        reports.add(at, "page title longer than 61 characters: it is cut to 61");
-      }
-      page_line[pages++] = at;
-      choices = written = latest = 0;
-    } else if (pages == 0) {
-      // Lines above the first page line are the colour section's.
-    } else if (kind == ':') {
-      latest = choices;
-      if (++written > kMaxChoices) {
-        reports.add(at, "tenth or later choice of its page: it replaces the ninth");
-      }
-      if (length - 1 > kChoiceTitleMax) {
-        reports.add(at, "choice title longer than 52 characters: it is cut to 52");
-      }
-      char title[kChoiceTitleMax + 1];
-      toolkit::copy_substring(line, title, 1, kChoiceTitleMax);
-      slots[pages - 1][latest] = {pages - 1, latest, at, title};
-      if (++choices > kMaxChoices - 1) choices = kMaxChoices - 1;
-    } else if (kind == '?') {
-      if (written == 0) {
-        reports.add(at, "description above the page's first choice: it belongs to the first "
-                        "choice");
-      }
-      if (length - 1 > kDescriptionMax) {
-        reports.add(at, "description longer than 70 characters: it is cut to 70");
-      }
-    } else if (kind == '@') {
-      if (written == 0) {
-        reports.add(at, "schedule line above the page's first choice: it belongs to the first "
-                        "choice");
-      }
-      check_schedule(line, at, reports);
-    }
-  }
-  if (choices == 0 && pages > 0) drop_page(--pages);
-
-  std::vector<ModelChoice> model;
-  for (int p = 0; p < pages; ++p) {
-    for (int c = 0; c < kMaxChoices && slots[p][c].line != 0; ++c) model.push_back(slots[p][c]);
-  }
-  return model;
 }
 
 // A line longer than a read takes is read in pieces, each judged by its own first character.
@@ -277,280 +167,255 @@ std::vector<ModelChoice> check_pages(const MenuText& text, Reports& reports) {
 // count act on spoils one.
 void check_long_lines(const MenuText& text, Reports& reports) {
   for (int n = 1; n <= text.line_count(); ++n) {
-    const std::string line = platform::screen_text(text.line(n), text.encoding());
-    if (line.size() <= static_cast<size_t>(kMenuLineLimit)) continue;
+    const std::string line = platform::screen_text(text.line(n), menu_file_encoding);
+    if (line.size() <= static_cast<size_t>(kLoaderPiece)) continue;
     bool spoils = kind_of(line) != '\\';
-    for (size_t piece = kMenuLineLimit; !spoils && piece < line.size(); piece += kMenuLineLimit) {
+    for (size_t piece = kLoaderPiece; !spoils && piece < line.size(); piece += kLoaderPiece) {
       spoils = line[piece] != '\0' && std::strchr("~:?@", line[piece]) != nullptr;
     }
     if (spoils) {
-      reports.add(n, "line longer than 97 characters: the rest is read as a line of its own");
+      reports.warn(n, printed("line longer than %d characters: the rest is read as a line of "
+                              "its own",
+                              kLoaderPiece));
     }
   }
 }
 
-// The runner's reading.
-
-// Whether a batch line brings the menu back: it starts kestro or kestro2 (by any path), or it
-// runs a batch file, which hands over for good and brings the menu back with its own last line.
-bool brings_menu_back(std::string_view line) {
-  std::vector<std::vector<std::string>> commands(1);
-  std::string word;
-  bool in_word = false;
-  auto end_word = [&] {
-    if (in_word) commands.back().push_back(word);
-    word.clear();
-    in_word = false;
-  };
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '\'' || c == '"') {
-      const size_t close = line.find(c, i + 1);
-      const size_t stop = close == std::string_view::npos ? line.size() : close;
-      word += line.substr(i + 1, stop - i - 1);
-      in_word = true;
-      i = stop;
-    } else if (c == '\\' && i + 1 < line.size()) {
-      word += line[++i];
-      in_word = true;
-    } else if (c == ' ' || c == '\t') {
-      end_word();
-    } else if (c != '\0' && std::strchr(";&|()\n", c) != nullptr) {
-      end_word();
-      commands.emplace_back();
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  end_word();
-
-  auto batch_file = [](const std::string& w) {
-    return w.size() > 4 && platform::lowered(w.substr(w.size() - 4)) == ".bat";
-  };
-  for (const auto& words : commands) {
-    // Variable assignments, exec and command go before the program the command starts.
-    auto before_program = [](const std::string& w) {
-      const size_t eq = w.find('=');
-      return (eq != std::string::npos && eq > 0 && w.find('/') > eq) || w == "exec" ||
-             w == "command";
-    };
-    size_t i = 0;
-    while (i < words.size() && before_program(words[i])) ++i;
-    if (i == words.size()) continue;
-    const std::string& program = words[i];
-    const std::string name = program.substr(program.rfind('/') + 1);
-    if (name == "kestro" || name == "kestro2" || batch_file(program)) return true;
-    if (name == "sh" || name == "bash" || name == "dash") {
-      for (size_t j = i + 1; j < words.size(); ++j) {
-        if (!words[j].empty() && words[j][0] == '-') continue;
-        if (batch_file(words[j])) return true;
-        break;
-      }
-    }
-  }
-  return false;
-}
-
-// What running one choice reads.
+// What running one choice passes.
 struct Walk {
   int body_line = 0;  // where the title was found; 0: nowhere
-  std::vector<int> batch_lines;
-  std::string batch;
-  std::string last_batch;
+  std::vector<std::pair<int, std::string>> batch_lines;  // each line and its text after "\"
+  std::string batch;  // what kt.bat gets
   int chain_line = 0;
-  bool refused = false;  // a batch line holds a NUL: the choice does not run
+  bool refused = false;   // a batch line holds a NUL: the choice does not run
   std::set<int> reached;  // lines the runner reads as part of the body
+  std::set<int> prompts_after_batch;
+  bool typed[9] = {};
+  std::string picks[9];
 };
 
-// The runner's walk through a choice's body, read from the file in the runner's pieces: the
-// prompts answered, a pick list with its first item, the password right.
-class RunnerWalk {
+// The checker as the listener of the loader's and the runner's walk: what they pass, judged.
+class Checker final : public MenuWalkListener {
  public:
-  RunnerWalk(const MenuText& text, Reports& reports)
-      : text_(text), reports_(reports), file_(text.file()) {}
+  Checker(const MenuText& text, Reports& reports) : text_(text), reports_(reports) {}
 
-  Walk run(const ModelChoice& choice) {
-    walk_ = Walk{};
-    key_ = ":" + choice.title;
-    platform::dos_rewind(file_);
-    if (choice.page == 0) {
-      read(kSearchPiece, false);
-    } else {
-      int pages_seen = 0;
-      while (pages_seen <= choice.page && read(kSearchPiece, false)) {
-        if (piece_[0] == '~') ++pages_seen;
-      }
+  bool stands_in_for_user() const override { return true; }
+  // The loader's reading is judged once; the loads before each choice's run repeat it.
+  void loader_heard() { loading_ = false; }
+  int slot_line(int page, int choice) const { return slots_[page][choice]; }
+  // The line that set the Esc switch, or 1.
+  int esc_line() const { return esc_line_; }
+
+  void colour_line(long at, int number, uint8_t value, const char* line) override {
+    if (!loading_) return;
+    const int n = text_.line_at(at);
+    colour_lines_ = number;
+    last_colour_line_ = n;
+    if (number > kColourSlots) {
+      reports_.warn(n, "colour line after the eleventh: it changes nothing");
+      return;
     }
-    if (!search()) return walk_;
-    walk_.body_line = line();
-    follow_body();
-    return walk_;
+    esc_line_ = n;
+    if (!written_as_colour(line)) {
+      reports_.warn(n, printed("colour line is not two hexadecimal digits: it reads as %02X", value));
+    }
   }
+  void colour_section_end(long at) override {
+    if (!loading_) return;
+    if (at < 0) {
+      reports_.warn(1, "no page line: the menu has no page");
+    } else if (colour_lines_ > 1 && colour_lines_ < kColourSlots) {
+      // A single colour line gives every slot its value, as a block of one is meant to.
+      reports_.warn(last_colour_line_,
+                    printed("colour block ends after %d of %d lines: the slots after it take "
+                            "this line's value",
+                            colour_lines_, kColourSlots));
+    }
+  }
+  void page_line(long at, int slot) override {
+    if (!loading_) return;
+    page_lines_[slot] = text_.line_at(at);
+    written_ = 0;
+  }
+  void page_dropped(int slot) override {
+    if (loading_) reports_.warn(page_lines_[slot], "page has no choice: it is skipped");
+  }
+  void pages_cut(long at) override {
+    if (!loading_) return;
+    reports_.warn(text_.line_at(at), "tenth page: it and everything after it are not loaded");
+    reports_.cut_after(text_.line_at(at));
+  }
+  void choice_slot(long at, int page, int choice) override {
+    if (!loading_) return;
+    slots_[page][choice] = text_.line_at(at);
+    if (++written_ > kMaxChoices) {
+      reports_.warn(text_.line_at(at), "tenth or later choice of its page: it replaces the ninth");
+    }
+  }
+  void description_line(long at) override {
+    if (loading_ && written_ == 0) {
+      reports_.warn(text_.line_at(at),
+                    "description above the page's first choice: it belongs to the first choice");
+    }
+  }
+  void schedule_line(long at, const char* line) override {
+    if (!loading_) return;
+    if (written_ == 0) {
+      reports_.warn(text_.line_at(at), "schedule line above the page's first choice: it belongs "
+                                       "to the first choice");
+    }
+    check_schedule(line, text_.line_at(at), reports_);
+  }
+  void text_cut(long at, CutText what) override {
+    if (!loading_) return;
+    static constexpr std::tuple<CutText, const char*, int> kCuts[] = {
+        {CutText::page_title, "page title", kPageTitleMax},
+        {CutText::choice_title, "choice title", kChoiceTitleMax},
+        {CutText::description, "description", kDescriptionMax}};
+    for (const auto& [kind, name, max] : kCuts) {
+      if (kind != what) continue;
+      reports_.warn(text_.line_at(at), std::string(name) +
+                                           printed(" longer than %d characters: it is cut to %d",
+                                                   max, max));
+    }
+  }
+
+  // The runner's walk through one choice.
+  Walk take_walk() { return std::exchange(walk_, Walk{}); }
+
+  void title_found(long at) override {
+    if (walk_.body_line == 0) walk_.body_line = text_.line_at(at);
+  }
+  void body_line(long at, const char* piece) override {
+    const int n = text_.line_at(at);
+    walk_.reached.insert(n);
+    if (piece[0] == ']' && !walk_.batch_lines.empty() && !prompt_told_) {
+      walk_.prompts_after_batch.insert(n);
+      prompt_told_ = true;
+    }
+  }
+  void body_end(long at, char kind) override {
+    const int n = text_.line_at(at);
+    walk_.prompts_after_batch.erase(n);
+    // A line that ends the body is read, not taken as what it is.
+    if (std::strchr("~:!", kind) == nullptr && text_.start_of(n) == at) walk_.reached.erase(n);
+  }
+  void pick_item(long at, int index, const char* item) override {
+    const int n = text_.line_at(at);
+    if (index == 0) {
+      list_ended_ = false;
+      first_item_ = item;
+    }
+    if (index >= kPickItems) {
+      reports_.warn(n, "pick item after the ninth of its list: it is not offered");
+    } else if (!list_ended_ && item[0] == '\0') {
+      list_ended_ = true;
+      reports_.warn(n, "empty pick item: it and the items after it are not offered");
+    } else if (!list_ended_ && std::strlen(item) > static_cast<size_t>(kPickItemMax)) {
+      reports_.warn(n, printed("pick item longer than %d characters: it is cut to %d",
+                               kPickItemMax, kPickItemMax));
+    }
+  }
+  void answer_given(int answer, bool typed) override {
+    walk_.typed[answer] = typed;
+    walk_.picks[answer] = typed ? "" : first_item_;
+  }
+  void password_line(long at, std::string_view password) override {
+    const int n = text_.line_at(at);
+    std::string hash;
+    if (is_password_hash(password)) {
+      if (!platform::crypt_phrase("", std::string(password), hash)) {
+        reports_.error(n, "password hash that this system's crypt cannot check: no answer "
+                          "opens the choice");
+      }
+    } else if (password.substr(0, 3) == "$y$" || bcrypt_prefix(password)) {
+      reports_.warn(n, "password starts like a hash but is not one: it is compared as clear text");
+    } else {
+      reports_.warn(n, "password in clear text: make a hash with kestro --hash-password");
+    }
+  }
+  void batch_line(long at, long end) override {
+    const int n = text_.line_at(at);
+    const int last = text_.line_at(end - 1);
+    for (int k = n; k <= last; ++k) walk_.reached.insert(k);
+    std::string line = text_.between(at + 1, end);
+    // "%" takes the character after it, a line end too, which joins the next line.
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+      if (line[i] != '%') continue;
+      if (line[++i] == '\n') reports_.warn(n, "batch line ends in %: the next line is joined to it");
+    }
+    walk_.batch_lines.push_back({n, std::move(line)});
+    prompt_told_ = false;
+  }
+  void nul_in_line(long at) override {
+    walk_.refused = true;
+    reports_.error(text_.line_at(at), "batch line holds a NUL character: the choice does not run");
+  }
+  void chain(long at) override {
+    walk_.chain_line = text_.line_at(at);
+    if (!walk_.batch_lines.empty()) {
+      reports_.warn(walk_.chain_line,
+                    "chain line after batch lines: the batch lines above it are not run");
+    }
+  }
+  void launch_text(const std::string& text) override { walk_.batch = text; }
 
  private:
-  int line() const { return text_.line_at(position_); }
-
-  // The next piece of at most limit characters; a piece of the body counts as reached.
-  bool read(int limit, bool body) {
-    position_ = platform::dos_ftell(file_);
-    if (!platform::read_piece(file_, text_.encoding(), limit, bytes_)) {
-      at_end_ = true;
-      return false;
-    }
-    platform::screen_text(bytes_, text_.encoding(), piece_, sizeof piece_);
-    at_end_ = false;
-    if (body) walk_.reached.insert(line());
-    return true;
-  }
-
-  bool search() {
-    while (read(kSearchPiece, false)) {
-      if (std::strstr(piece_, key_.c_str()) != nullptr) return true;
-    }
-    return false;
-  }
-
-  void follow_body() {
-    for (;;) {
-      if (!read(kBodyPiece, true)) return;
-      char kind = piece_[0];
-      if (kind == '~' || kind == ':' || kind == '!') return;
-      if (kind == ',' || kind == '@' || kind == '?') continue;
-      if (kind == ']') {
-        prompts();
-        if (at_end_) return;
-        kind = piece_[0];
-        if (kind == '%') {
-          passwords();
-          if (at_end_) return;
-          kind = piece_[0];
-        }
-      } else if (kind == '%') {
-        passwords();
-        if (at_end_) return;
-        kind = piece_[0];
-      }
-      if (kind == '>') {
-        chain();
-        return;
-      }
-      if (kind == '\\') {
-        if (!batch_line()) return;
-        continue;
-      }
-      // Any other line ends the body, unread as what it is; the runner searches on for the title
-      // after it.
-      if (text_.start_of(line()) == position_) walk_.reached.erase(line());
-      if (!search()) return;
-    }
-  }
-
-  void prompts() {
-    while (read(kBodyPiece, true)) {
-      if (piece_[0] == ']') continue;
-      if (piece_[1] == '[') {
-        pick_list();
-        continue;
-      }
-      if (piece_[0] != '[') return;
-    }
-  }
-
-  // The list's lines are read to the first that is none, which the prompt block reads again.
-  void pick_list() {
-    int count = 0;
-    bool ended = false;
-    do {
-      char item[sizeof piece_];
-      std::memcpy(item, piece_, sizeof item);
-      toolkit::after_char(item, '[');
-      toolkit::after_char(item, '[');
-      toolkit::remove_char(item, '\n');
-      if (count >= kPickItems) {
-        reports_.add(line(), "pick item after the ninth of its list: it is not offered");
-      } else if (!ended && item[0] == '\0') {
-        ended = true;
-        reports_.add(line(), "empty pick item: it and the items after it are not offered");
-      } else if (!ended && std::strlen(item) > kPickItemMax) {
-        reports_.add(line(), "pick item longer than 49 characters: it is cut to 49");
-      }
-      ++count;
-    } while (read(kBodyPiece, true) && piece_[1] == '[');
-    platform::dos_fseek(file_, position_, 0);
-  }
-
-  void passwords() {
-    platform::dos_fseek(file_, position_, 0);
-    while (read(kPasswordPiece, true) && piece_[0] == '%') {
-      std::string password(bytes_.c_str() + 1);
-      if (!password.empty() && password.back() == '\n') password.pop_back();
-      std::string hash;
-      if (is_password_hash(password)) {
-        if (!platform::crypt_phrase("", password, hash)) {
-          reports_.add(line(), "password hash that this system's crypt cannot check: no answer "
-                               "opens the choice");
-        }
-      } else if (password.rfind("$y$", 0) == 0 || bcrypt_prefix(password)) {
-        reports_.add(line(), "password starts like a hash but is not one: it is compared as "
-                             "clear text");
-      } else {
-        reports_.add(line(), "password in clear text: make a hash with kestro --hash-password");
-      }
-    }
-  }
-
-  void chain() {
-    walk_.chain_line = line();
-    if (!walk_.batch_lines.empty()) {
-      reports_.add(line(), "chain line after batch lines: the batch lines above it are not run");
-    }
-  }
-
-  // The batch line read again character by character, as the runner writes it into kt.bat.
-  bool batch_line() {
-    const int at = line();
-    platform::dos_fseek(file_, position_, 0);
-    platform::dos_fgetc(file_);
-    std::string text;
-    bool joined = false;
-    for (;;) {
-      int c = platform::dos_fgetc(file_);
-      if (c < 0 || c == '\n') break;
-      if (c == '%') {
-        const int next = platform::dos_fgetc(file_);
-        text += '%';
-        if (next < 0) break;
-        if (next == '\n') joined = true;
-        c = next;
-      }
-      if (c == 0) {
-        walk_.refused = true;
-        reports_.add(at, "batch line holds a NUL character: the choice does not run");
-        return false;
-      }
-      text += static_cast<char>(c);
-    }
-    text += '\n';
-    // The lines joined to it are read as part of it.
-    const int last = text_.line_at(platform::dos_ftell(file_) - 1);
-    for (int n = at; n <= last; ++n) walk_.reached.insert(n);
-    if (joined) reports_.add(at, "batch line ends in %: the next line is joined to it");
-    walk_.batch_lines.push_back(at);
-    walk_.batch += text;
-    walk_.last_batch = text;
-    return true;
-  }
-
   const MenuText& text_;
   Reports& reports_;
-  DosFile* file_;
-  char piece_[kBodyPiece + 2] = {};  // the piece as the screen shows it
-  std::string bytes_;                 // the piece as the file holds it
-  long position_ = 0;
-  bool at_end_ = false;
-  std::string key_;
+  bool loading_ = true;
+  int colour_lines_ = 0;
+  int last_colour_line_ = 0;
+  int esc_line_ = 1;
+  int page_lines_[kMaxPages] = {};
+  int written_ = 0;  // choice lines of the latest page, all of them
+  int slots_[kMaxPages][kMaxChoices] = {};
   Walk walk_;
+  bool prompt_told_ = false;
+  bool list_ended_ = false;
+  std::string first_item_;
+};
+
+// The menu's own records, which the check's loads and runs use, given back as they were.
+class MenuRecordsKept {
+ public:
+  MenuRecordsKept()
+      : model_(menu_model), name_(menu_file_name), last_page_(last_page),
+        colours_loaded_(colours_loaded), encoding_(menu_file_encoding),
+        listener_(walk_listener), file_open_(menu_file != nullptr) {
+    std::memcpy(page_line_of_, page_line_of, sizeof page_line_of_);
+  }
+  ~MenuRecordsKept() {
+    close_menu_file();
+    menu_model = model_;
+    set_menu_file_name(name_.c_str());
+    // The menu file a load left open is open again, at its start as the load left it.
+    if (file_open_) menu_file = platform::dos_fopen(menu_file_name, "r");
+    last_page = last_page_;
+    colours_loaded = colours_loaded_;
+    menu_file_encoding = encoding_;
+    walk_listener = listener_;
+    std::memcpy(page_line_of, page_line_of_, sizeof page_line_of_);
+  }
+  MenuRecordsKept(const MenuRecordsKept&) = delete;
+  MenuRecordsKept& operator=(const MenuRecordsKept&) = delete;
+
+ private:
+  MenuModel model_;
+  std::string name_;
+  int8_t last_page_;
+  bool colours_loaded_;
+  platform::TextEncoding encoding_;
+  MenuWalkListener* listener_;
+  bool file_open_;
+  int page_line_of_[kMaxPages];
+};
+
+// A choice of the model and the line its title comes from.
+struct ModelChoice {
+  int page;
+  int choice;
+  int line;
 };
 
 // The body of a choice as its author wrote it: the lines below its choice line up to the next
@@ -576,32 +441,133 @@ const char* acted_on_kind(const std::string& line) {
   }
 }
 
-void check_choice(const MenuText& text, const ModelChoice& choice, const Walk& walk,
-                  Reports& reports) {
-  if (walk.refused) return;
-  if (walk.body_line != 0 && walk.body_line != choice.line) {
-    reports.add(choice.line, printed("the runner finds this choice's title first on line %d and "
-                                     "runs the body there",
-                                     walk.body_line));
-  }
-  if (walk.chain_line == 0) {
-    if (walk.batch_lines.empty()) {
-      reports.add(choice.line,
-                  "choice has no batch line and no chain line: the menu does not come back");
-    } else if (!brings_menu_back(walk.last_batch)) {
-      reports.add(walk.batch_lines.back(),
-                  "last batch line does not start kestro again or hand over to a batch file: "
-                  "the menu does not come back");
-    }
-  }
-  if (walk.body_line != choice.line) return;
+void check_reached(const MenuText& text, const ModelChoice& choice, const Walk& walk,
+                   Reports& reports) {
   const int end = body_end(text, choice.line);
   for (int n = choice.line + 1; n < end; ++n) {
-    const char* kind = acted_on_kind(platform::screen_text(text.line(n), text.encoding()));
+    const char* kind = acted_on_kind(platform::screen_text(text.line(n), menu_file_encoding));
     if (kind != nullptr && walk.reached.count(n) == 0) {
-      reports.add(n, std::string(kind) + " line not reached: the choice's body ends above it");
+      reports.warn(n, std::string(kind) + " line not reached: the choice's body ends above it");
     }
   }
+}
+
+// Where the choice's last line leads: the menu again, a batch file, out on purpose, or nowhere.
+void check_last_line(const std::string& path, const Walk& walk, Reports& reports) {
+  const auto& [line, text] = walk.batch_lines.back();
+  const LastLine last = judge_last_line(text);
+  const bool moved = std::any_of(walk.batch_lines.begin(), walk.batch_lines.end(),
+                                 [](const auto& b) { return changes_directory(b.second); });
+  if (last.kind == LastLine::nothing) {
+    reports.error(line, "last batch line does not start kestro again or hand over to a batch "
+                        "file: the menu does not come back");
+  } else if (last.kind == LastLine::menu && !last.file.empty() && !moved &&
+             !file_readable(menu_neighbour(path, last.file, true))) {
+    reports.error(line, printed("last batch line starts the menu with %s, which cannot be "
+                                "read: the session ends there",
+                                last.file));
+  } else if (last.kind == LastLine::batch_file && !last.file.empty() && !moved &&
+             !file_readable(menu_neighbour(path, last.file, false))) {
+    reports.error(line, printed("last batch line hands over to %s, which is not there: the "
+                                "menu does not come back",
+                                last.file));
+  }
+}
+
+// Where a typed answer goes in only when it is plain, or not at all.
+void check_answer_places(const Walk& walk, Reports& reports) {
+  for (const auto& [place, takes] : probe_answers(walk.batch_lines, walk.typed, walk.picks)) {
+    const int number = place.answer + 1;
+    if (takes == PlaceTakes::plain) {
+      reports.warn(place.line, printed("%%%d takes only a plain answer here (letters, digits and "
+                                       ". _ - / + , @ :): any other stops the choice",
+                                       number));
+    } else if (takes == PlaceTakes::numbers) {
+      reports.warn(place.line, printed("%%%d takes only a number here: any other answer stops "
+                                       "the choice",
+                                       number));
+    } else if (takes == PlaceTakes::none) {
+      reports.error(place.line, printed("%%%d cannot go in here: whatever is typed stops the "
+                                        "choice",
+                                        number));
+    }
+  }
+}
+
+void check_choice(const std::string& path, const MenuText& text, const ModelChoice& choice,
+                  const Walk& walk, const std::string& chained, Reports& reports) {
+  if (walk.refused) return;
+  if (walk.body_line != 0 && walk.body_line != choice.line) {
+    reports.warn(choice.line, printed("the runner finds this choice's title first on line %d and "
+                                      "runs the body there",
+                                      walk.body_line));
+  }
+  for (int n : walk.prompts_after_batch) {
+    reports.warn(n, "prompt line after a batch line: it is asked before any batch line runs");
+  }
+  if (walk.chain_line != 0) {
+    if (!file_readable(menu_neighbour(path, chained, true))) {
+      reports.error(walk.chain_line, printed("chain line names %s, which cannot be read: the "
+                                             "session ends there",
+                                             chained));
+    }
+  } else if (walk.batch_lines.empty()) {
+    reports.error(choice.line,
+                  "choice has no batch line and no chain line: the menu does not come back");
+  } else {
+    check_last_line(path, walk, reports);
+    check_answer_places(walk, reports);
+  }
+  if (walk.body_line == choice.line) check_reached(text, choice, walk, reports);
+}
+
+// The model's choices, page by page, with the lines their titles come from.
+std::vector<ModelChoice> model_choices(const Checker& checker) {
+  std::vector<ModelChoice> choices;
+  for (int p = 0; p <= last_page && p < kMaxPages; ++p) {
+    for (int c = 0; c < kMaxChoices && menu_model.choice_title[p][c][0] != '\r'; ++c) {
+      choices.push_back({p, c, checker.slot_line(p, c)});
+    }
+  }
+  return choices;
+}
+
+// Loads the menu as the shell's first load does, with the checker listening.
+void load_for_check(const char* path) {
+  set_menu_file_name(path);
+  load_menu("");
+}
+
+// The load the checker judges: the menu's first, the checker listening from now on.
+void first_load(const char* path, Checker& checker) {
+  walk_listener = &checker;
+  colours_loaded = false;
+  load_for_check(path);
+  checker.loader_heard();
+}
+
+// Runs each choice with the checker standing in for the user; calls judge with each walk and
+// the menu file a chain line switched to.
+template <typename Judge>
+void walk_choices(const char* path, Checker& checker, Judge judge) {
+  for (const ModelChoice& choice : model_choices(checker)) {
+    load_for_check(path);
+    checker.take_walk();
+    run_choice(static_cast<int8_t>(choice.page), static_cast<int8_t>(choice.choice));
+    const std::string chained = menu_file_name;
+    judge(choice, checker.take_walk(), chained);
+  }
+}
+
+// A menu file that nothing but an end line follows: the add-a-page editor needs one.
+void check_end_line(const MenuText& text, Reports& reports) {
+  for (int n = text.line_count(); n >= 1; --n) {
+    const char kind = kind_of(text.line(n));
+    if (kind == '!') return;
+    if (kind == '~') break;
+  }
+  reports.warn(std::max(1, text.line_count()),
+               "no end line \"!\" after the last page: Alt-P cannot add a page after it");
 }
 
 }  // namespace
@@ -611,11 +577,19 @@ CheckOutcome check_menu_file(const char* path, std::vector<CheckReport>& reports
   const MenuText text(path);
   if (!text.readable()) return CheckOutcome::unreadable;
   Reports found;
-  check_colours(text, found);
-  const std::vector<ModelChoice> model = check_pages(text, found);
+  const MenuRecordsKept kept;
+  Checker checker(text, found);
+  first_load(path, checker);
   check_long_lines(text, found);
-  RunnerWalk runner(text, found);
-  for (const ModelChoice& choice : model) check_choice(text, choice, runner.run(choice), found);
+  if (last_page >= 0) check_end_line(text, found);
+  if (!esc_allowed() && file_changeable(path)) {
+    found.warn(checker.esc_line(), "menu is closed (Esc off) but its user may change its file: "
+                                   "Alt-A, Alt-D and Alt-P can then open it");
+  }
+  walk_choices(path, checker,
+               [&](const ModelChoice& choice, const Walk& walk, const std::string& chained) {
+                 check_choice(path, text, choice, walk, chained, found);
+               });
   reports = found.ordered();
   return reports.empty() ? CheckOutcome::clean : CheckOutcome::reported;
 }
@@ -625,12 +599,13 @@ bool follow_menu_choices(const char* path, std::vector<FollowedChoice>& choices)
   const MenuText text(path);
   if (!text.readable()) return false;
   Reports ignored;
-  RunnerWalk runner(text, ignored);
-  for (const ModelChoice& choice : check_pages(text, ignored)) {
-    const Walk walk = runner.run(choice);
-    choices.push_back({choice.page, choice.choice, choice.line, walk.body_line,
-                       walk.refused ? "" : walk.batch, walk.chain_line != 0, walk.refused});
-  }
+  const MenuRecordsKept kept;
+  Checker checker(text, ignored);
+  first_load(path, checker);
+  walk_choices(path, checker, [&](const ModelChoice& c, const Walk& walk, const std::string&) {
+    choices.push_back({c.page, c.choice, c.line, walk.body_line, walk.batch,
+                       walk.chain_line != 0, walk.refused});
+  });
   return true;
 }
 

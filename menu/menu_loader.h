@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "menu/line_pieces.h"
 #include "menu/menu_model.h"
 
 namespace kestro::menu {
@@ -14,19 +15,18 @@ namespace kestro::menu {
 // The description line of a menu file that holds no page.
 inline constexpr const char* kNoPageDescription = "This menu file holds no menu page";
 
-// Longest piece of a line that one read takes; the rest of a longer line is read as a line of
-// its own and judged by its own first character.
-inline constexpr int kMenuLineLimit = 97;
-
-// The most of a page title, a choice title and a description that the model keeps.
-inline constexpr int kPageTitleMax = 61;
-inline constexpr int kChoiceTitleMax = 52;
-inline constexpr int kDescriptionMax = 70;
-
-// Reads the next piece of a line as the loader does (at most kMenuLineLimit characters, as
+// Reads the next piece of a line as the loader does (at most kLoaderPiece characters, as
 // the screen counts them) without its newline, in code page 437; false at the end of the file.
 bool read_menu_line(platform::DosFile* file, platform::TextEncoding encoding, char* line);
 
+// Whether a colour line (without its newline) is two hexadecimal digits, as colour lines are
+// written.
+bool written_as_colour(const char* line);
+
+// The colours: the file's colour lines; without any, the example menu's colours on the first
+// load and the colours the menu had on a later one. A file that holds no page takes its colour
+// lines above its end line only when each is two hexadecimal digits.
+//
 // The index of the last page loaded, kept in last_page as well: 0 to 8, -1 when the file has page
 // lines but none with a choice, -2 when it has no page line. A choice without a description line
 // gets default_description (the shell's banner line). A file that cannot be opened ends the

@@ -15,6 +15,7 @@ platform::TextEncoding menu_file_encoding = platform::TextEncoding::utf8;
 char menu_file_name[kMenuFileNameSize] = "KeStRo.Mnu";
 int page_line_of[kMaxPages] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 int8_t last_page = 0;
+bool colours_loaded = false;
 
 void set_menu_file_name(const char* name) {
   const size_t n = strnlen(name, sizeof menu_file_name - 1);
@@ -32,6 +33,7 @@ void reset_menu_model() {
   std::memset(&menu_model, 0, sizeof menu_model);
   std::strcpy(menu_file_name, kDefaultMenuFileName);
   last_page = 0;
+  colours_loaded = false;
   menu_file_encoding = platform::TextEncoding::utf8;
   for (int p = 0; p < kMaxPages; ++p) page_line_of[p] = p;
 }

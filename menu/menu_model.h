@@ -11,6 +11,7 @@ namespace kestro::menu {
 
 inline constexpr int kMaxPages = 9;
 inline constexpr int kMaxChoices = 9;
+inline constexpr int kColourSlots = 11;
 
 // When a choice starts by itself; weekday 7 means every day. An unscheduled choice holds
 // 4Bh, 54h ("KT") in weekday and hour, which no schedule line can match.
@@ -26,7 +27,7 @@ struct MenuModel {
   char choice_title[kMaxPages][kMaxChoices][54];  // one spare byte for the runner's ":"
   char choice_description[kMaxPages][kMaxChoices][77];
   ScheduleEntry schedule[kMaxPages][kMaxChoices];
-  uint8_t colour[11];  // colour slots 1 to 11 at indexes 0 to 10
+  uint8_t colour[kColourSlots];  // colour slots 1 to 11 at indexes 0 to 10
 };
 
 extern MenuModel menu_model;
@@ -60,8 +61,13 @@ extern platform::TextEncoding menu_file_encoding;
 // Closes menu_file if it is open and forgets it, so that nobody closes it twice.
 void close_menu_file();
 
-// The colour slot k (1 to 11).
+// The colour slot k (1 to 10).
 inline uint8_t colour_slot(int k) { return menu_model.colour[k - 1]; }
+// Slot 11 is no colour: non-zero lets Esc end the program. Off, the menu is closed.
+inline bool esc_allowed() { return menu_model.colour[kColourSlots - 1] != 0; }
+
+// Whether a load has set the colours: a later menu file without colour lines keeps them.
+extern bool colours_loaded;
 
 void reset_menu_model();
 

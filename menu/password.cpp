@@ -9,14 +9,15 @@
 #include "platform/pc/cp437.h"
 #include "platform/password_hash.h"
 #include "toolkit/video.h"
+#include "menu/line_pieces.h"
 #include "menu/menu_model.h"
+#include "menu/menu_walk.h"
 #include "menu/runner.h"
 
 namespace kestro::menu {
 
 namespace {
 
-constexpr int kRead = 98;  // at most 97 characters per read
 constexpr uint8_t kRefused = 0xE9;
 
 // The typed answer: up to 80 characters. It is wiped as soon as it has been compared.
@@ -42,13 +43,17 @@ bool crypt_characters(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), crypt_character);
 }
 
-// A password line holds the password after its "%", up to the line end; blanks count. It is
-// compared as the file holds it.
-bool opens(const std::string& line) {
+// A password line holds the password after its "%", up to the line end; blanks count.
+std::string_view password_text(const std::string& line) {
   std::string_view password(line);
   password.remove_prefix(1);
   if (!password.empty() && password.back() == '\n') password.remove_suffix(1);
-  return answer_opens(typed, password, menu_file_encoding);
+  return password;
+}
+
+// The password is compared as the file holds it.
+bool opens(const std::string& line) {
+  return answer_opens(typed, password_text(line), menu_file_encoding);
 }
 
 }  // namespace
@@ -99,26 +104,29 @@ bool answer_opens(std::string_view answer, std::string_view password,
 }
 
 uint8_t check_password() {
-  toolkit::clear_screen(toolkit::video.video_page, 0x07);
-  toolkit::cursor_on();
-  toolkit::put_text("Password:", 1, 12, 0x07);
-  // Black on black: nothing of the answer shows, not even a placeholder.
-  toolkit::input_line(10, 12, 0x00, 80, toolkit::CaseMode::as_typed, typed);
+  if (user_present()) {
+    toolkit::clear_screen(toolkit::video.video_page, 0x07);
+    toolkit::cursor_on();
+    toolkit::put_text("Password:", 1, 12, 0x07);
+    // Black on black: nothing of the answer shows, not even a placeholder.
+    toolkit::input_line(10, 12, 0x00, 80, toolkit::CaseMode::as_typed, typed);
+  }
 
-  bool match = false;
-  bool more = read_body_line(kRead);
-  while (more && !match && line_buffer[0] == '%') {
-    match = opens(line_bytes);
-    more = read_body_line(kRead);
+  // Whoever stands in for the user types the right password, and hears of every password line.
+  bool match = !user_present();
+  bool more = read_body_line(kPasswordPiece);
+  while (more && line_buffer[0] == '%') {
+    walk().password_line(line_position, password_text(line_bytes));
+    if (!match) match = opens(line_bytes);
+    more = read_body_line(kPasswordPiece);
   }
   std::memset(typed, 0, sizeof typed);
   if (!match) {
-    toolkit::cursor_off();
+    if (user_present()) toolkit::cursor_off();
     return kRefused;
   }
-  while (more && line_buffer[0] == '%') more = read_body_line(kRead);
   // The menu comes back without a cursor when the choice only chains to another menu.
-  toolkit::cursor_off();
+  if (user_present()) toolkit::cursor_off();
   return 0;
 }
 

@@ -11,7 +11,9 @@
 #include "platform/dos/file_text.h"
 #include "toolkit/strings.h"
 #include "toolkit/video.h"
+#include "menu/line_pieces.h"
 #include "menu/menu_model.h"
+#include "menu/menu_walk.h"
 #include "menu/runner.h"
 
 namespace kestro::menu {
@@ -24,7 +26,6 @@ namespace {
 
 namespace keys = platform::keys;
 
-constexpr int kRead = 99;  // at most 98 characters per read
 constexpr int kPickItems = 9;
 constexpr int kLastListRow = 24;   // row 25 stays free for the cursor
 constexpr int kLastFieldRow = 25;  // a field stands where the cursor is, never below the screen
@@ -58,7 +59,7 @@ void copy_cut(char* dst, const char* src) {
 void show_prompt_line() {
   toolkit::after_char(line_buffer, ']');
   toolkit::remove_char(line_buffer, '\n');
-  toolkit::put_line(line_buffer, kPromptAttr);
+  if (user_present()) toolkit::put_line(line_buffer, kPromptAttr);
 }
 
 int item_length(int i) { return static_cast<int>(std::strlen(pick_items[i])); }
@@ -90,12 +91,73 @@ void read_pick_list() {
     toolkit::after_char(line_buffer, '[');
     toolkit::after_char(line_buffer, '[');
     toolkit::remove_char(line_buffer, '\n');
+    walk().pick_item(line_position, count, line_buffer);
     if (count < kPickItems) {
       copy_cut(pick_items[count], line_buffer);
       pick_item_texts[count] = pick_item_text();
     }
     ++count;
-  } while (read_body_line(kRead) && line_buffer[1] == '[');
+  } while (read_body_line(kBodyPiece) && line_buffer[1] == '[');
+}
+
+// A move of the highlight for the key typed: 1 down, -1 up, 0 none.
+int list_move(uint8_t typed) {
+  if (typed == keys::kSpace.character || typed == keys::kTab.character) return 1;
+  const uint8_t code = toolkit::poll_key();
+  if (code == keys::kUp.scan || code == keys::kShiftTab.scan || code == keys::kLeft.scan) return -1;
+  if (code == keys::kDown.scan || code == keys::kRight.scan) return 1;
+  return 0;
+}
+
+// Shows the list read and lets the user pick an item: its index, or -1 for Esc.
+int choose_item(int& row) {
+  int shown = 0;
+  while (shown < kPickItems && pick_items[shown][0] != '\0') {
+    if (user_present()) toolkit::put_line(pick_items[shown], colour_slot(10));
+    ++shown;
+    if (++row > kLastListRow) row = kLastListRow;
+  }
+  if (!user_present()) return 0;
+  const int last = shown - 1;
+  int item = 0;
+  int highlight_row = row - last;
+  paint_item(highlight_row, item, kHighlight);
+  for (;;) {
+    const uint8_t typed = toolkit::poll_key();
+    if (typed == toolkit::kNoKey) continue;
+    if (typed == keys::kEsc.character) return -1;
+    if (typed == keys::kEnter.character) return item;
+    const int move = list_move(typed);
+    if (move == 0) continue;
+    paint_item(highlight_row, item, colour_slot(10));
+    item += move;
+    highlight_row += move;
+    if (item > last) {
+      item = 0;
+      highlight_row = row - last;
+    } else if (item < 0) {
+      // A list whose first item is empty shows nothing: there is no last item to go to.
+      item = last < 0 ? 0 : last;
+      highlight_row = last < 0 ? row - last : row;
+    }
+    paint_item(highlight_row, item, kHighlight);
+  }
+}
+
+// The input field of the field line in line_buffer, filling answer.
+void ask_field(int& row, int answer) {
+  if (++row > kLastFieldRow) row = kLastFieldRow;
+  answers[answer][0] = '\0';
+  answer_typed[answer] = true;
+  walk().answer_given(answer, true);
+  if (!user_present()) return;
+  toolkit::put_text("-=*> ", 1, static_cast<uint8_t>(row), kPromptAttr);
+  toolkit::cursor_on();
+  toolkit::edit_field(answers[answer], 5, static_cast<uint8_t>(row), kPromptAttr, kAnswerSize - 1,
+                      0, keys::kEnter.character, 1, toolkit::CaseMode::as_typed);
+  // The field line itself, invisible, takes the cursor to the row below the field.
+  toolkit::put_line(line_buffer, kHidden);
+  toolkit::cursor_off();
 }
 
 }  // namespace
@@ -107,7 +169,7 @@ uint8_t run_prompts() {
   int answer = 0;
   show_prompt_line();
 
-  while (read_body_line(kRead)) {
+  while (read_body_line(kBodyPiece)) {
     if (line_buffer[0] == ']') {
       ++row;
       show_prompt_line();
@@ -116,48 +178,12 @@ uint8_t run_prompts() {
     }
     if (line_buffer[1] == '[') {
       read_pick_list();
-      int shown = 0;
-      while (shown < kPickItems && pick_items[shown][0] != '\0') {
-        toolkit::put_line(pick_items[shown], colour_slot(10));
-        ++shown;
-        if (++row > kLastListRow) row = kLastListRow;
-      }
-      const int last = shown - 1;
-      int item = 0;
-      int highlight_row = row - last;
-      paint_item(highlight_row, item, kHighlight);
-      for (;;) {
-        const uint8_t typed = toolkit::poll_key();
-        if (typed == toolkit::kNoKey) continue;
-        int move = 0;
-        if (typed == keys::kEsc.character) return 1;
-        if (typed == keys::kEnter.character) break;
-        if (typed == keys::kSpace.character || typed == keys::kTab.character) {
-          move = 1;
-        } else {
-          const uint8_t code = toolkit::poll_key();
-          if (code == keys::kUp.scan || code == keys::kShiftTab.scan || code == keys::kLeft.scan) {
-            move = -1;
-          }
-          if (code == keys::kDown.scan || code == keys::kRight.scan) move = 1;
-        }
-        if (move == 0) continue;
-        paint_item(highlight_row, item, colour_slot(10));
-        item += move;
-        highlight_row += move;
-        if (item > last) {
-          item = 0;
-          highlight_row = row - last;
-        } else if (item < 0) {
-          // A list whose first item is empty shows nothing: there is no last item to go to.
-          item = last < 0 ? 0 : last;
-          highlight_row = last < 0 ? row - last : row;
-        }
-        paint_item(highlight_row, item, kHighlight);
-      }
+      const int item = choose_item(row);
+      if (item < 0) return 1;
       copy_cut(answers[answer], pick_items[item]);
       pick_answers[answer] = pick_item_texts[item];
       answer_typed[answer] = false;
+      walk().answer_given(answer, false);
       if (answer < kAnswers - 1) ++answer;
       empty_pick_items();
       std::strcpy(line_buffer, "Kestro");
@@ -165,18 +191,8 @@ uint8_t run_prompts() {
       continue;
     }
     if (line_buffer[0] != '[') break;
-
-    if (++row > kLastFieldRow) row = kLastFieldRow;
-    toolkit::put_text("-=*> ", 1, static_cast<uint8_t>(row), kPromptAttr);
-    toolkit::cursor_on();
-    answers[answer][0] = '\0';
-    toolkit::edit_field(answers[answer], 5, static_cast<uint8_t>(row), kPromptAttr, kAnswerSize - 1,
-                        0, keys::kEnter.character, 1, toolkit::CaseMode::as_typed);
-    answer_typed[answer] = true;
-    // The field line itself, invisible, takes the cursor to the row below the field.
-    toolkit::put_line(line_buffer, kHidden);
+    ask_field(row, answer);
     if (answer < kAnswers - 1) ++answer;
-    toolkit::cursor_off();
     line_buffer[0] = '\0';
   }
   return kResultAnswered;

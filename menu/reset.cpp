@@ -1,6 +1,7 @@
 #include "menu/reset.h"
 
 #include "menu/menu_model.h"
+#include "menu/menu_walk.h"
 #include "menu/runner.h"
 #include "menu/schedule.h"
 
@@ -8,6 +9,7 @@ namespace kestro::menu {
 
 void reset_menu() {
   reset_menu_model();
+  walk_listener = nullptr;
   reset_runner();
   reset_schedule();
   hand_off_typing = HandOffTyping::into_bios_data_area;

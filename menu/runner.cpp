@@ -13,13 +13,15 @@
 #include "platform/pc/pc_keyboard.h"
 #include "toolkit/strings.h"
 #include "toolkit/video.h"
+#include "menu/line_pieces.h"
 #include "menu/menu_model.h"
+#include "menu/menu_walk.h"
 #include "menu/password.h"
 #include "menu/prompts.h"
 
 namespace kestro::menu {
 
-char line_buffer[99];
+char line_buffer[kBodyPiece + 1];
 long line_position = 0;
 bool line_at_end = false;
 std::string line_bytes;
@@ -27,9 +29,6 @@ std::string line_bytes;
 namespace {
 
 using platform::DosFile;
-
-constexpr int kSearchRead = 98;  // at most 97 characters per read while skipping and searching
-constexpr int kBodyRead = 99;    // at most 98 characters per read of a body line
 
 // The batch being made from the choice's body: written into kt.bat in one piece when the body
 // ends, so that no typed answer is judged apart from the lines around it.
@@ -39,6 +38,8 @@ platform::BatchText batch;
 class LaunchFile {
  public:
   static bool replace(const std::string& text) {
+    walk().launch_text(text);
+    if (!user_present()) return true;
     platform::DosFile* file = platform::dos_fopen("kt.bat", "w", platform::FileRole::launch);
     if (file == nullptr) return false;
     const bool written = text.empty() || platform::dos_fputs(text.c_str(), file) >= 0;
@@ -48,10 +49,12 @@ class LaunchFile {
 
 // Nothing can be launched: say so, and let the shell bring the menu back.
 uint8_t refuse_run(const char* why) {
-  toolkit::clear_screen(toolkit::video.video_page, 0x07);
-  toolkit::put_text(why, 1, 12, 0x07);
-  toolkit::put_text("Press almost any key...", 1, 13, 0x07);
-  toolkit::flush_get_key();
+  if (user_present()) {
+    toolkit::clear_screen(toolkit::video.video_page, 0x07);
+    toolkit::put_text(why, 1, 12, 0x07);
+    toolkit::put_text("Press almost any key...", 1, 13, 0x07);
+    toolkit::flush_get_key();
+  }
   close_menu_file();
   return 1;
 }
@@ -92,13 +95,17 @@ bool read_line_piece(int max_chars) {
   return true;
 }
 
-bool read_search_line() { return read_line_piece(kSearchRead - 1); }
+bool read_search_line() { return read_line_piece(kSearchPiece); }
 
 // Reads on until a line holds the search key anywhere; false at the end of the file.
 bool search(const char* key) {
-  while (read_search_line()) {
+  for (long at = platform::dos_ftell(menu_file); read_search_line();
+       at = platform::dos_ftell(menu_file)) {
     toolkit::find_substring(line_buffer, key, 0);
-    if (toolkit::tk_status == 0) return true;
+    if (toolkit::tk_status == 0) {
+      walk().title_found(at);
+      return true;
+    }
   }
   return false;
 }
@@ -157,13 +164,14 @@ void switch_menu_file() {
 
 }  // namespace
 
-bool read_body_line(int size) {
+bool read_body_line(int max_chars) {
   line_position = platform::dos_ftell(menu_file);
-  if (!read_line_piece(size - 1)) {
+  if (!read_line_piece(max_chars)) {
     line_at_end = true;
     return false;
   }
   line_at_end = false;
+  walk().body_line(line_position, line_buffer);
   return true;
 }
 
@@ -191,13 +199,16 @@ uint8_t run_choice(int8_t page, int8_t choice) {
 
   bool judged = false;  // line_buffer already holds the next line to judge
   for (;;) {
-    if (!judged && !read_body_line(kBodyRead)) return end_of_body();
+    if (!judged && !read_body_line(kBodyPiece)) return end_of_body();
     judged = false;
     char kind = line_buffer[0];
-    if (kind == '~' || kind == ':' || kind == '!') return end_of_body();
+    if (kind == '~' || kind == ':' || kind == '!') {
+      walk().body_end(line_position, kind);
+      return end_of_body();
+    }
     if (kind == ',' || kind == '@' || kind == '?') continue;
     if (kind == ']') {
-      toolkit::clear_screen(toolkit::video.video_page, 0x07);
+      if (user_present()) toolkit::clear_screen(toolkit::video.video_page, 0x07);
       if (run_prompts() == 1) return abandon();
       if (line_at_end) return end_of_body();
       kind = line_buffer[0];
@@ -214,14 +225,20 @@ uint8_t run_choice(int8_t page, int8_t choice) {
       kind = line_buffer[0];
     }
     if (kind == '>') {
+      walk().chain(line_position);
       switch_menu_file();
       return abandon();
     }
     if (kind == '\\') {
-      if (!add_batch_line()) return refuse_run(kNulInLine);
+      if (!add_batch_line()) {
+        walk().nul_in_line(line_position);
+        return refuse_run(kNulInLine);
+      }
+      walk().batch_line(line_position, platform::dos_ftell(menu_file));
       continue;
     }
     // Any other line ends the body without an end line; the search goes on after it.
+    walk().body_end(line_position, kind);
     if (!search(key)) return end_of_body();
   }
 }

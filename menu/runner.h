@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "menu/line_pieces.h"
+
 namespace kestro::menu {
 
 // The line being judged while a choice body is walked, and where it begins in menu_file. The
 // prompt and password readers leave in them the first line after the lines they consumed.
-extern char line_buffer[99];
+extern char line_buffer[kBodyPiece + 1];
 extern long line_position;
 // Set when the last read of a body line found the end of menu_file instead of a line.
 extern bool line_at_end;
@@ -17,10 +19,10 @@ extern bool line_at_end;
 // page 437), these bytes what goes on to the system (a file name) or is compared exactly.
 extern std::string line_bytes;
 
-// Reads the next line of menu_file into line_buffer and line_bytes (at most size - 1
+// Reads the next line of menu_file into line_buffer and line_bytes (at most max_chars
 // characters), keeping its start in line_position first. False, with line_at_end set, at the end
 // of the file; line_buffer and line_bytes then keep what they held.
-bool read_body_line(int size);
+bool read_body_line(int max_chars);
 
 // Writes the body of the choice into kt.bat. 0: hand off (also when the choice was not found);
 // 1: reload (abandoned, a refused password, a chain line, or kt.bat could not be written).

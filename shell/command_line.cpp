@@ -141,9 +141,10 @@ std::string usage_text(const Variant& v) {
       "\n"
       "Options:\n"
       "  --check          read each menu file as the menu does and report what it\n"
-      "                   drops, cuts or reads otherwise than written, a line each:\n"
-      "                   FILE:LINE: message; exit 0 when nothing is found, 1 when\n"
-      "                   something is, 2 when a file cannot be read\n"
+      "                   drops, cuts or reads otherwise than written and where a\n"
+      "                   choice leads nowhere, a line each: FILE:LINE: error: or\n"
+      "                   warning: and the message; exit 0 when nothing is found,\n"
+      "                   1 when something is, 2 when a file cannot be read\n"
       "  --hash-password  read a password (without echo on a terminal, else one line\n"
       "                   of standard input) and print a yescrypt hash of it, to put\n"
       "                   after the % of a password line\n"
@@ -192,7 +193,8 @@ std::string check_report_text(const std::string& file,
                               const std::vector<menu::CheckReport>& reports) {
   std::string text;
   for (const menu::CheckReport& r : reports) {
-    text += file + ":" + std::to_string(r.line) + ": " + r.message + "\n";
+    const char* severity = r.severity == menu::CheckSeverity::error ? "error" : "warning";
+    text += file + ":" + std::to_string(r.line) + ": " + severity + ": " + r.message + "\n";
   }
   return text;
 }

@@ -69,7 +69,7 @@ void reload() {
   }
   menu::load_menu(banner_line);
   // A menu that Esc cannot leave is not left through a choice's batch either.
-  platform::set_closed_batch(menu::colour_slot(11) == 0);
+  platform::set_closed_batch(!menu::esc_allowed());
   draw_frame();
   shell_state.current_choice = 0;
   shell_state.highlight_row = 8;
@@ -170,7 +170,7 @@ int label_choice(uint8_t key) {
 Next character_key(uint8_t key) {
   switch (key) {
     case keys::kEsc.character:
-      if (menu::colour_slot(11) != 0) exit_to_dos();
+      if (menu::esc_allowed()) exit_to_dos();
       return Next::resume;
     case keys::kCtrlE.character:
       return shell_hooks.show_blackout() == 1 ? Next::reload : Next::resume;

@@ -80,8 +80,9 @@ case $scenario in
     without_terminal kestro --check main.mnu
     expect_run 0 "" ""
     without_terminal kestro2 --check -- main.mnu -locked.mnu
-    expect_run 1 "-locked.mnu:4: password in clear text: make a hash with kestro --hash-password
--locked.mnu:5: last batch line does not start kestro again or hand over to a batch file: \
+    expect_run 1 "-locked.mnu:4: warning: password in clear text: make a hash with kestro --hash-password
+-locked.mnu:5: warning: no end line \"!\" after the last page: Alt-P cannot add a page after it
+-locked.mnu:5: error: last batch line does not start kestro again or hand over to a batch file: \
 the menu does not come back" ""
     without_terminal kestro --check missing.mnu main.mnu
     expect_run 2 "" "kestro: cannot read missing.mnu"

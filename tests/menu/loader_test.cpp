@@ -141,19 +141,38 @@ TEST_F(LoaderTest, LinesAfterTheEleventhColourLineChangeNothing) {
   EXPECT_EQ(colours(), "11 12 13 14 15 16 17 18 19 10 00");
 }
 
-// Without colour lines the menu would be black on black with Esc switched off.
-TEST_F(LoaderTest, NoColourSectionGivesTheExampleColoursWithEscAllowed) {
-  load_fixture("no_colours.mnu");
-  EXPECT_EQ(colours(), "17 1F 1E 1B 1A 70 1E 1C 1E 70 01");
-  load_fixture("three_colours.mnu");
-  EXPECT_EQ(colours(), "17 1F 1E 1E 1E 1E 1E 1E 1E 1E 1E");
-  load_fixture("no_colours.mnu");
-  EXPECT_EQ(colours(), "17 1F 1E 1B 1A 70 1E 1C 1E 70 01");
-  EXPECT_EQ(load(",only a comment\n~Page\n:Choice\n!\n"), 0);
-  EXPECT_EQ(colours(), "17 1F 1E 1B 1A 70 1E 1C 1E 70 01");
-  // A file that switches Esc off keeps it off.
-  EXPECT_EQ(load("1F\n00\n~Page\n:Choice\n!\n"), 0);
-  EXPECT_EQ(colours(), "1F 00 00 00 00 00 00 00 00 00 00");
+// Without colour lines the first menu would be black on black with Esc switched off: it gets the
+// example's colours. A later one keeps the colours the menu had, so that a closed menu stays
+// closed when it chains to a file without colour lines.
+TEST_F(LoaderTest, MenuWithoutColourLinesKeepsTheColoursItHad) {
+  const std::string kExample = "17 1F 1E 1B 1A 70 1E 1C 1E 70 01";
+  const std::string kThree = "17 1F 1E 1E 1E 1E 1E 1E 1E 1E 1E";
+  const std::string kClosed = "1F 00 00 00 00 00 00 00 00 00 00";
+  const std::string kComment = ",only a comment\n~Page\n:Choice\n!\n";
+  const std::string kClosedMenu = "1F\n00\n~Page\n:Choice\n!\n";
+  const struct {
+    std::vector<std::string> files;  // loaded in turn
+    std::string colours;             // after the last
+  } cases[] = {
+      {{menu_fixture("no_colours.mnu")}, kExample},
+      {{kComment}, kExample},
+      {{menu_fixture("three_colours.mnu")}, kThree},
+      {{menu_fixture("three_colours.mnu"), menu_fixture("no_colours.mnu")}, kThree},
+      {{kClosedMenu}, kClosed},
+      {{kClosedMenu, menu_fixture("no_colours.mnu")}, kClosed},
+      {{kClosedMenu, kComment, menu_fixture("no_colours.mnu")}, kClosed},
+      {{menu_fixture("no_colours.mnu"), menu_fixture("three_colours.mnu")}, kThree},
+  };
+  for (const auto& c : cases) {
+    testing::reset_globals();
+    use_machine(false);
+    std::string loaded;
+    for (const std::string& file : c.files) {
+      EXPECT_EQ(load(file), 0);
+      loaded += file.substr(0, 12) + "... ";
+    }
+    EXPECT_EQ(colours(), c.colours) << loaded;
+  }
 }
 
 TEST_F(LoaderTest, LongLinesAreCutAndReadInPieces) {
@@ -189,33 +208,59 @@ TEST_F(LoaderTest, ScheduleLines) {
   EXPECT_EQ(colours(), "01 00 00 00 00 00 00 00 00 00 00");
 }
 
+// A file without a page keeps its own colour lines when each is two hexadecimal digits (the
+// only choice of a closed menu deleted leaves such a file); lines that were never meant as
+// colours leave the colours the menu had, or the example's on the first load.
 TEST_F(LoaderTest, FilesThatYieldNoPage) {
-  // Whatever its colour lines, a file without a page is shown in the example's colours, Esc
-  // allowed: there is nothing else to do on its screen.
-  const std::string kExampleColours = "17 1F 1E 1B 1A 70 1E 1C 1E 70 01";
-  EXPECT_EQ(load("17\n1F\n:choice in the colours\n"), -2);
-  EXPECT_EQ(title(0, 0), "\r");
-  EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
-  EXPECT_EQ(colours(), kExampleColours);
-  EXPECT_EQ(load("17\n~Only a title\n?description\n~Another\n!\n"), -1);
-  EXPECT_STREQ(menu_model.page_title[0], "");
-  EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
-  EXPECT_EQ(colours(), kExampleColours);
-  EXPECT_EQ(load(""), -2);
-  EXPECT_EQ(description(0, 0), menu::kNoPageDescription);
-  EXPECT_EQ(colours(), kExampleColours);
-  // Eleven zeros would be black on black with Esc off.
+  const std::string kExample = "17 1F 1E 1B 1A 70 1E 1C 1E 70 01";
+  const std::string kClosed = "1F 00 00 00 00 00 00 00 00 00 00";
   std::string zeros;
   for (int k = 0; k < 11; ++k) zeros += "00\n";
-  EXPECT_EQ(load(zeros), -2);
-  EXPECT_EQ(colours(), kExampleColours);
-  // Carriage returns alone end no line: the whole file is one colour line.
-  EXPECT_EQ(load("00\r00\r00\r00\r00\r00\r00\r00\r00\r00\r00\r~Main\r:Run\r!\r"), -2);
-  EXPECT_EQ(colours(), kExampleColours);
   std::string noise;
   for (int k = 0; k < 2048; ++k) noise += static_cast<char>((k * 37 + 11) % 251);
-  EXPECT_LT(load(noise), 0);
-  EXPECT_EQ(colours(), kExampleColours);
+  const struct {
+    const char* name;
+    std::string file;
+    int8_t last_page;  // -3: any below 0
+    std::string first_load;  // the colours as the first load
+    std::string after_closed;  // the colours after a closed menu was loaded
+  } cases[] = {
+      {"choice lines as colour lines", "17\n1F\n:choice in the colours\n", -2, kExample,
+       kClosed},
+      {"page lines without choices", "17\n~Only a title\n?description\n~Another\n!\n", -1,
+       "17 17 17 17 17 17 17 17 17 17 17", "17 17 17 17 17 17 17 17 17 17 17"},
+      {"an empty file", "", -2, kExample, kClosed},
+      {"eleven zeros", zeros, -2, "00 00 00 00 00 00 00 00 00 00 00",
+       "00 00 00 00 00 00 00 00 00 00 00"},
+      {"the only choice of a closed menu deleted", "1F\n00\n~Main\n!\n", -1, kClosed, kClosed},
+      {"the only choice of a short closed section deleted", "1F\n00\n!\n", -2, kClosed,
+       kClosed},
+      {"lines after the end line", "1F\n00\n!\n:x\n", -2, kClosed, kClosed},
+      {"an open menu's page deleted", "1F\n01\n!\n", -2, "1F 01 01 01 01 01 01 01 01 01 01",
+       "1F 01 01 01 01 01 01 01 01 01 01"},
+      {"an end line first", "!\n1F\n", -2, kExample, kClosed},
+      {"carriage returns alone: one colour line",
+       "00\r00\r00\r00\r00\r00\r00\r00\r00\r00\r00\r~Main\r:Run\r!\r", -2, kExample, kClosed},
+      {"bytes of no text", noise, -3, kExample, kClosed},
+  };
+  for (const auto& c : cases) {
+    for (const bool after_closed : {false, true}) {
+      testing::reset_globals();
+      use_machine(false);
+      if (after_closed) {
+        ASSERT_EQ(load("1F\n00\n~Page\n:Choice\n!\n"), 0);
+      }
+      const int8_t last = load(c.file);
+      if (c.last_page == -3) {
+        EXPECT_LT(last, 0) << c.name;
+      } else {
+        EXPECT_EQ(last, c.last_page) << c.name;
+      }
+      EXPECT_EQ(title(0, 0), "\r") << c.name;
+      EXPECT_EQ(description(0, 0), menu::kNoPageDescription) << c.name;
+      EXPECT_EQ(colours(), after_closed ? c.after_closed : c.first_load) << c.name;
+    }
+  }
 }
 
 TEST_F(LoaderTest, ChoiceLinesAboveTheFirstPageBelongToNoPage) {

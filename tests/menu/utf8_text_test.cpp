@@ -167,7 +167,8 @@ TEST_F(Utf8Text, APasswordComparesAsTheUserReadsIt) {
 }
 
 TEST_F(Utf8Text, TheMenuCheckerCountsCharactersAsTheMenuDoes) {
-  write_file("check.mnu", "~" + repeated(kE, 61) + "\n:" + repeated(kE, 53) + "\n\\kestro\n!\n");
+  write_file("check.mnu", "~" + repeated(kE, 61) + "\n:" + repeated(kE, 53) +
+                              "\n\\kestro check.mnu\n!\n");
   std::vector<menu::CheckReport> reports;
   menu::check_menu_file("check.mnu", reports);
   std::vector<std::string> messages;
@@ -179,7 +180,7 @@ TEST_F(Utf8Text, TheMenuCheckerCountsCharactersAsTheMenuDoes) {
   ASSERT_TRUE(menu::follow_menu_choices("check.mnu", choices));
   ASSERT_EQ(choices.size(), 1u);
   EXPECT_EQ(choices[0].body_line, 2);
-  EXPECT_EQ(choices[0].batch, "kestro\n");
+  EXPECT_EQ(choices[0].batch, "kestro check.mnu\n");
 }
 
 }  // namespace

@@ -122,9 +122,10 @@ TEST(CommandLineTest, EachProgramNamesItselfAndKestro2KeepsNoBackup) {
   EXPECT_EQ(version_line(kestro2_variant), "kestro2 " + version_line(kestro_variant).substr(7));
 }
 
-TEST(CommandLineTest, CheckReportsReadAsFileLineMessage) {
-  EXPECT_EQ(check_report_text("menus/a.mnu", {{3, "first"}, {12, "second"}}),
-            "menus/a.mnu:3: first\nmenus/a.mnu:12: second\n");
+TEST(CommandLineTest, CheckReportsReadAsFileLineSeverityMessage) {
+  EXPECT_EQ(check_report_text("menus/a.mnu", {{3, menu::CheckSeverity::warning, "first"},
+                                              {12, menu::CheckSeverity::error, "second"}}),
+            "menus/a.mnu:3: warning: first\nmenus/a.mnu:12: error: second\n");
   EXPECT_EQ(check_report_text("a.mnu", {}), "");
 }
 

@@ -1,0 +1,12 @@
+#include "menu/menu_walk.h"
+
+namespace kestro::menu {
+
+MenuWalkListener* walk_listener = nullptr;
+
+MenuWalkListener& walk() {
+  static MenuWalkListener nobody;
+  return walk_listener != nullptr ? *walk_listener : nobody;
+}
+
+}  // namespace kestro::menu
