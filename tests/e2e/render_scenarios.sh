@@ -67,9 +67,9 @@ case $scenario in
     before=$(cd "$work" && ls -A)
     (cd "$work" && setsid env -u TERM kestro --render --page all demo.mnu </dev/null 2>err |
       cat >out; echo "${PIPESTATUS[0]}" >code)
-    [ "$(cat "$work/code")" = 1 ] || fail "exit code $(cat "$work/code"), not 1"
+    [ "$(cat "$work/code")" = 0 ] || fail "exit code $(cat "$work/code"), not 0"
     [ "$(wc -l <"$work/out")" = 100 ] || fail "not four pages of 25 lines: $(cat "$work/out")"
-    grep -q "^demo.mnu:97: password in clear text" "$work/err" || fail "$(cat "$work/err")"
+    [ ! -s "$work/err" ] || fail "the demo's check says: $(cat "$work/err")"
     rm "$work/out" "$work/err" "$work/code"
     [ "$(cd "$work" && ls -A)" = "$before" ] || fail "files written: $(cd "$work" && ls -A)"
     (cd "$work" && setsid env -u TERM kestro2 --render missing.mnu </dev/null 2>err |
