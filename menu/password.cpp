@@ -10,6 +10,7 @@
 #include "platform/password_hash.h"
 #include "toolkit/video.h"
 #include "menu/menu_model.h"
+#include "menu/run_log.h"
 #include "menu/runner.h"
 
 namespace kestro::menu {
@@ -113,6 +114,7 @@ uint8_t check_password() {
   }
   std::memset(typed, 0, sizeof typed);
   if (!match) {
+    log_refused_password();
     toolkit::cursor_off();
     return kRefused;
   }
