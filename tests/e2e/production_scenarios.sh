@@ -217,6 +217,22 @@ case $scenario in
     sleep 0.5
     [ "$(logged | wc -l)" = "$before" ] || fail "logged with KESTRO_SYSLOG=0: $(logged | tail -1)"
     ;;
+  shipped_kiosk_example)
+    # The example kiosk passes its own check, Esc does not end it, and a choice comes back.
+    cp "$here/../../examples/kiosk.mnu" "$work/kestro.mnu"
+    (cd "$work" && kestro --check >check.out 2>&1) || fail "kestro --check: $(cat "$work/check.out")"
+    grep -qx '%\$y\$.*' "$work/kestro.mnu" || fail "the example's password is not a hash"
+    start_session "env LANG=C.UTF-8 kestro"
+    expect_text "Information"
+    keys Escape
+    expect_waiting
+    sleep 0.5  # past ESCDELAY, or the Esc and the key would be Alt-A
+    keys a
+    expect_text "Press Enter to return to the menu."
+    keys Enter
+    expect_text "Page 1 of 2"
+    [ ! -e "$work/exit.code" ] || fail "the kiosk ended: $(cat "$work/exit.code")"
+    ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 expect_no_sanitizer_report
