@@ -233,6 +233,22 @@ case $scenario in
     expect_text "Page 1 of 2"
     [ ! -e "$work/exit.code" ] || fail "the kiosk ended: $(cat "$work/exit.code")"
     ;;
+  removed_under_a_live_session)
+    # The program goes while a choice of a closed menu runs: the batch's way back finds no
+    # menu, and the session ends, giving nobody a shell.
+    mkdir "$work/bin"
+    cp "$programs/kestro" "$work/bin/"
+    printf '%s\n' 17 1F 1E 1B 1A 70 1E 1C 1E 70 00 '~Closed page' ':Work a while' \
+      '\echo working > working.txt; sleep 2' '\exec kestro removal.mnu' '!' > "$work/removal.mnu"
+    start_session "env PATH=$work/bin:/usr/bin:/bin LANG=C.UTF-8 kestro removal.mnu"
+    expect_text "Closed page"
+    keys a
+    wait_for "the choice did not start" test -s "$work/working.txt"
+    rm "$work/bin/kestro"
+    wait_exit
+    grep -qx "EXIT=127" "$work/exit.code" || fail "the session ended with $(cat "$work/exit.code")"
+    expect_text "kestro: not found"
+    ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 expect_no_sanitizer_report
