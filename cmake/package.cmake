@@ -11,6 +11,11 @@ if(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
 endif()
 set(KESTRO_PACKAGE_CONTACT "${default_contact}" CACHE STRING
     "The maintainer the Debian package names: Name <address>")
+# A build directory configured before kept an earlier default that reaches nobody.
+if(KESTRO_PACKAGE_CONTACT STREQUAL "Kestro developers <kestro@localhost>")
+  set(KESTRO_PACKAGE_CONTACT "${default_contact}" CACHE STRING
+      "The maintainer the Debian package names: Name <address>" FORCE)
+endif()
 
 set(CPACK_PACKAGE_NAME kestro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
