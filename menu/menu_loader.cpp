@@ -5,6 +5,7 @@
 #include <string>
 
 #include "menu/menu_walk.h"
+#include "menu/run_log.h"
 #include "platform/pc/machine.h"
 #include "toolkit/strings.h"
 #include "toolkit/video.h"
@@ -43,6 +44,7 @@ void drop_empty_page(int page, const char* default_description) {
 [[noreturn]] void unable_to_read() {
   platform::machine().print(std::string("\n\n\n\a\aKestro: Unable to Read ") +
                             menu_file_name + "\n\n\n");
+  report_unreadable_menu();
   toolkit::cursor_on();
   platform::machine().exit_program(1);
 }

@@ -12,6 +12,7 @@
 #include "menu/line_pieces.h"
 #include "menu/menu_model.h"
 #include "menu/menu_walk.h"
+#include "menu/run_log.h"
 #include "menu/runner.h"
 
 namespace kestro::menu {
@@ -122,6 +123,7 @@ uint8_t check_password() {
   }
   std::memset(typed, 0, sizeof typed);
   if (!match) {
+    log_refused_password();
     if (user_present()) toolkit::cursor_off();
     return kRefused;
   }

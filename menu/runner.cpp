@@ -18,6 +18,7 @@
 #include "menu/menu_walk.h"
 #include "menu/password.h"
 #include "menu/prompts.h"
+#include "menu/run_log.h"
 
 namespace kestro::menu {
 
@@ -70,8 +71,12 @@ uint8_t end_of_body() {
     return refuse_run(("Kestro: Unable to Read " + platform::screen_text_of_system(menu_file_name)).c_str());
   }
   std::string text;
-  if (!batch.render(text)) return refuse_run(kUnsafeAnswer);
+  if (!batch.render(text)) {
+    log_refused_answer();
+    return refuse_run(kUnsafeAnswer);
+  }
   if (!LaunchFile::replace(text)) return refuse_run(kUnableToWrite);
+  log_choice_run();
   return 0;
 }
 
@@ -178,6 +183,7 @@ bool read_body_line(int max_chars) {
 uint8_t run_choice(int8_t page, int8_t choice) {
   if (page < 0 || page >= kMaxPages || choice < 0 || choice >= kMaxChoices) return 0;
   char* key = menu_model.choice_title[page][choice];
+  note_running_choice(page, key);
   toolkit::pad_left(key, ':', static_cast<uint8_t>(std::strlen(key) + 1));
   batch = platform::BatchText{};
   if (!LaunchFile::replace("")) return refuse_run(kUnableToWrite);

@@ -163,6 +163,7 @@ std::string usage_text(const Variant& v) {
       "  KESTRO_MOUSE     0: no mouse; 1: the mouse in GNU screen too\n"
       "  KESTRO_BLINK     0: attribute bit 7 is a bright background, not blink\n"
       "  NO_COLOR         monochrome\n"
+      "  KESTRO_SYSLOG    0: nothing goes to the system log\n"
       "  ESCDELAY         how long (ms) a lone Esc waits for a key's sequence\n"
       "  TERM             the terminal; unset or dumb: no screen to draw on\n"
       "\n"
@@ -180,7 +181,8 @@ std::string usage_text(const Variant& v) {
   text +=
       "\n"
       "Exit status: 0 after Esc or a choice handed to the shell; 1 when the menu\n"
-      "file cannot be read or there is no screen; 2 for a wrong option.\n"
+      "file cannot be read or there is no screen (said on standard error, with the\n"
+      "reason); 2 for a wrong option.\n"
       "See " + me + "(1) and kestro.mnu(5).\n";
   return text;
 }

@@ -1,14 +1,14 @@
 // The start of both programs on a terminal: one variant, the drive table from the environment,
-// the options that draw no screen, then the terminal machine bound and the shell, which ends
-// through exit_program.
+// the options that draw no screen, then the system log and the terminal machine bound and the
+// shell, which ends through exit_program.
 #pragma once
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/batch/command_interpreter.h"
 #include "platform/dos/dos_files.h"
+#include "platform/system_log.h"
 #include "platform/terminal/terminal_machine.h"
 #include "shell/command_line.h"
 #include "shell/render/render.h"
@@ -29,16 +29,17 @@ namespace kestro::shell {
   if (line.action == CommandAction::render) std::exit(render::run_render(line, variant));
   if (line.action != CommandAction::show_menu) std::exit(run_option(line, variant));
 
+  static const platform::SystemLogBinding log(platform::process_system_log(variant.program_name));
   // Static, so that a plain exit still puts the terminal back through the destructor.
   static platform::terminal::TerminalMachine machine;
   static const platform::MachineBinding binding(machine);
   machine.set_hand_over(platform::run_command_interpreter);
+  // login(1), getty and sshd start a login shell with a "-" before its name.
+  machine.set_login_shell(argv[0] != nullptr && argv[0][0] == '-');
   // A program without adapter detection cannot report a missing screen itself.
   if (!variant.detects_adapter && !machine.has_terminal()) {
-    std::fprintf(stderr,
-                 "%s: needs a terminal: standard output is not one, or TERM is unset or dumb\n",
-                 variant.program_name);
-    std::exit(1);
+    platform::report_fatal("needs a terminal", machine.no_terminal_reason());
+    machine.exit_program(1);
   }
   // The shell takes the menu file as the first argument after the program's name; the options
   // and a "--" before it are gone, and later menu files are ignored, as they always were.

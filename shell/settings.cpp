@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "toolkit/input.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/read_failure.h"
+#include "platform/system_log.h"
 #include "toolkit/strings.h"
 #include "shell/variant.h"
 
@@ -140,12 +143,25 @@ void rewrite_line(size_t index, const char* two) {
 
 void reset_settings() {
   settings = Settings{};
+  // Without a file the menu waits as the shipped example file has it: a blackout a second after
+  // each key would take the key that ends it.
+  settings.blackout_minutes = kMissingFileMinutes;
+  settings.search_drives = kMissingFileDrives;
   settings.label_style = variant().default_label_style;
 }
 
 void read_settings() {
   platform::DosFile* file = platform::dos_fopen(kSettingsFile, "r");
-  if (file == nullptr) return;
+  if (file == nullptr) {
+    // No file is a menu without one; a file that is there and cannot be read is worth a word.
+    const int failure = platform::read_failure(kSettingsFile);
+    if (failure != 0 && failure != ENOENT) {
+      platform::log_event(platform::LogFacility::user, platform::LogPriority::err,
+                          std::string("settings file ") + kSettingsFile + ": " +
+                              platform::read_failure_text(failure));
+    }
+    return;
+  }
   char buffer[96] = "Kestro";
   int16_t values[kSettingsLines];
   for (int16_t& value : values) {

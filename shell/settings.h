@@ -19,9 +19,13 @@ struct Settings {
 extern Settings settings;
 
 inline constexpr const char* kSettingsFile = "kestro.mcf";
+// The blackout minutes and the drives to search without a settings file: the values of the
+// example file that comes with the program.
+inline constexpr int16_t kMissingFileMinutes = 3;
+inline constexpr int16_t kMissingFileDrives = 1;
 
-// Fills settings from the file (the program's initial values when there is none) and applies
-// numlock_mode.
+// Fills settings from the file (the program's initial values when there is none, and the log
+// hears of a file that is there but cannot be read) and applies numlock_mode.
 void read_settings();
 // Sets blackout_minutes from a text of one or two characters and writes them over the first
 // two characters of line 1.

@@ -4,6 +4,7 @@
 #include "platform/batch/command_interpreter.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pc_keyboard.h"
+#include "platform/system_log.h"
 #include "toolkit/video.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
@@ -53,6 +54,8 @@ void start_up(int argc, char** argv) {
     const platform::Adapter adapter = pc.detect_adapter();
     if (adapter == platform::Adapter::none) {
       pc.print("Kestro: Graphics Error -- Graphics hardware not detected\n\n");
+      platform::report_fatal("Graphics Error -- Graphics hardware not detected",
+                             pc.no_adapter_reason());
       pc.exit_program(1);
     }
     if (adapter == platform::Adapter::cga) toolkit::video.snow_check = 1;

@@ -156,9 +156,11 @@ std::string first_word_as_written(const std::string& line, std::string& rest) {
 // The keys stop what runs, not the batch: the shell catches Ctrl-C and Ctrl-\ (the program it
 // runs gets them as usual) and Ctrl-Z is ignored by all. The terminal sends them again only
 // once the shell is ready for them.
-constexpr const char* kClosedStart = "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n";
+// It goes in front of the batch's first line, and kClosedLast in front of its last command, on
+// the same lines, so that the shell numbers the lines as kt.bat has them.
+constexpr const char* kClosedStart = "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; ";
 // The menu that the last command starts is not stopped before it has the terminal.
-constexpr const char* kClosedLast = "trap '' INT QUIT\n";
+constexpr const char* kClosedLast = "trap '' INT QUIT; ";
 
 }  // namespace
 

@@ -133,8 +133,11 @@ class Machine {
   virtual uint16_t mouse_buttons() = 0;
   virtual ClockReading clock() = 0;
   virtual Adapter detect_adapter() = 0;
+  // Why detect_adapter finds no adapter, in the system's terms; "" when there is none to tell.
+  virtual std::string no_adapter_reason() const { return ""; }
   virtual void bell() = 0;
-  // Text for the standard output (fatal messages); a terminal is put back before it shows.
+  // A fatal message for the screen; a terminal is put back before it shows. (Standard error
+  // gets its line with the reason through the system log, platform/system_log.h.)
   virtual void print(const std::string& text) = 0;
   // Shows the screen as it now stands (the terminal back-end does this whenever it waits).
   virtual void present() {}

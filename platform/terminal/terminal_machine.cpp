@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/batch/command_interpreter.h"
 #include "platform/terminal/terminal_signals.h"
@@ -22,6 +24,8 @@ namespace {
 // network's round trip.
 constexpr int kAnswerPatienceMs = 1000;
 constexpr uint8_t kNumLockBit = 0x20;
+// How long a login shell that cannot go on leaves its message up, unless a key ends it sooner.
+constexpr int kLoginPauseSeconds = 10;
 // The kitty keyboard protocol: modifier keys as events, every key as a sequence with its text,
 // event types. Put on the terminal's stack of modes; the reset takes it off.
 constexpr const char* kKittyOn = "\x1b[>27u";
@@ -68,13 +72,16 @@ TerminalMachine::~TerminalMachine() {
 bool TerminalMachine::take_terminal() {
   // Taken from the environment first, so that nothing the program starts sees it.
   const std::string handed = handed_on(kTerminalFactsVariable);
-  if (!isatty(STDOUT_FILENO) || !options_.names_a_terminal()) return false;
+  if (!isatty(STDOUT_FILENO)) return no_terminal("standard output is not a terminal");
+  if (options_.term.empty()) return no_terminal("TERM is not set");
+  if (!options_.names_a_terminal()) return no_terminal("TERM is " + options_.term);
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (fd < 0) return false;
+  if (fd < 0) return no_terminal(std::string("the terminal cannot be opened: ") + strerror(errno));
   if (tcgetattr(fd, &saved_) != 0) {
+    const int error = errno;
     close(fd);
-    return false;
+    return no_terminal(std::string("the terminal's modes cannot be read: ") + strerror(error));
   }
   fd_ = fd;
   if (!probe_terminal_caps(options_.term.c_str(), fd_, caps_) || options_.colour_terminal) {
@@ -102,6 +109,11 @@ bool TerminalMachine::take_terminal() {
   writer_ = std::make_unique<FrameWriter>(caps_);
   enter_modes(ask);
   return true;
+}
+
+bool TerminalMachine::no_terminal(std::string reason) {
+  no_terminal_reason_ = std::move(reason);
+  return false;
 }
 
 void TerminalMachine::prepare_reset() {
@@ -364,10 +376,10 @@ void TerminalMachine::bell() {
   if (active_) write_all("\a");
 }
 
+// On the terminal itself, never into standard output, which may be a file a script reads.
 void TerminalMachine::print(const std::string& text) {
   put_back();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (fd_ >= 0 && !terminal_gone_) write_all(text);
 }
 
 // What the terminal sent and the program has not read is dropped, so that none of it reaches
@@ -418,12 +430,40 @@ void TerminalMachine::leave_program(uint8_t code) {
   uint16_t word = 0;
   while (take_key(word)) typed += static_cast<char>(word & 0xFF);
   std::fflush(stdout);
+  if (code != 0 && login_shell_ && !terminal_gone_) wait_for_reader(fd_, kLoginPauseSeconds);
   if (hand_over_ != nullptr && typed.size() > 1 && typed.back() == keys::kEnter.character) {
     typed.pop_back();
     hand_on_facts();
     hand_over_(typed, code);
   }
   std::exit(code);
+}
+
+void wait_for_reader(int fd, int seconds) {
+  const bool own = fd < 0;
+  if (own) fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios saved{};
+  if (fd < 0 || tcgetattr(fd, &saved) != 0) {
+    if (own && fd >= 0) close(fd);
+    timespec pause{seconds, 0};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    return;
+  }
+  termios one_key = saved;
+  one_key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  one_key.c_cc[VMIN] = 1;
+  one_key.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &one_key);
+  const int64_t until = monotonic_ms() + seconds * 1000;
+  for (int64_t left = seconds * 1000; left > 0; left = until - monotonic_ms()) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+  }
+  tcflush(fd, TCIFLUSH);
+  tcsetattr(fd, TCSANOW, &saved);
+  if (own) close(fd);
 }
 
 }  // namespace kestro::platform::terminal

@@ -39,6 +39,11 @@ class TerminalMachine final : public Machine {
   ~TerminalMachine() override;
 
   bool has_terminal() const { return fd_ >= 0; }
+  // Why there is no terminal to draw on, when there is none.
+  const std::string& no_terminal_reason() const { return no_terminal_reason_; }
+  // Started as a login shell: an end with a failure waits for a key, at most ten seconds, so
+  // that its message can be read and getty does not start the login again at once.
+  void set_login_shell(bool login) { login_shell_ = login; }
   void set_hand_over(HandOver hand_over) { hand_over_ = hand_over; }
   // Puts the terminal back as it was found; nothing is drawn after that.
   void put_back();
@@ -49,6 +54,7 @@ class TerminalMachine final : public Machine {
   uint16_t mouse_buttons() override;
   ClockReading clock() override;
   Adapter detect_adapter() override;
+  std::string no_adapter_reason() const override { return no_terminal_reason_; }
   void bell() override;
   void print(const std::string& text) override;
   void present() override;
@@ -58,6 +64,7 @@ class TerminalMachine final : public Machine {
 
  private:
   bool take_terminal();
+  bool no_terminal(std::string reason);  // false, with the reason kept
   void enter_modes(bool ask);
   void prepare_reset();
   // Reads and decodes input until a key is stored or until_ms.
@@ -101,7 +108,14 @@ class TerminalMachine final : public Machine {
   int rows_ = kRows, columns_ = kColumns;
   bool small_shown_ = false;
   HandOver hand_over_ = nullptr;
+  std::string no_terminal_reason_;
+  bool login_shell_ = false;
 };
+
+// Waits until a key is pressed on the terminal (the controlling one when fd is -1) or the
+// seconds have gone, whichever comes first; the key is taken, the terminal left as it was.
+// Without any terminal it waits the seconds.
+void wait_for_reader(int fd, int seconds);
 
 // Milliseconds on the monotonic clock.
 int64_t monotonic_ms();

@@ -72,7 +72,7 @@ mount_disk() {
 expect_old_message_kept() {
   expect_same_file "$work/old.bmf" "$work/disk/kestro.bmf"
   local left
-  left=$(cd "$work/disk" && ls -A | grep -vxF -e filler -e kestro.bmf -e kestro.mcf -e demo.mnu)
+  left=$(cd "$work/disk" && ls -A | grep -vxF -e filler -e kestro.bmf -e kestro.mcf -e demo.mnu -e kiosk.mnu)
   [ -z "$left" ] || fail "left in the directory: $left"
   keys C-e
   expect_text "The old message"

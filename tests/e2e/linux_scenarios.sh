@@ -70,9 +70,11 @@ case $scenario in
       $'kestro: unknown option \'--bogus\'\nTry \'kestro --help\' for more information.'
     without_terminal kestro2 -x menu.mnu
     expect_run 2 "" $'kestro2: unknown option \'-x\'\nTry \'kestro2 --help\' for more information.'
-    # After "--" a name like an option is a menu file; without a terminal kestro says so first.
+    # After "--" a name like an option is a menu file; without a terminal kestro says so first,
+    # on standard error with the reason.
     without_terminal kestro -- --bogus
-    expect_run 1 "Kestro: Graphics Error -- Graphics hardware not detected" ""
+    expect_run 1 "" \
+      "kestro: Graphics Error -- Graphics hardware not detected: standard output is not a terminal"
     ;;
   check_without_terminal)
     printf '1F\n~Main\n:Run\n\\exec kestro main.mnu\n!\n' > "$work/main.mnu"

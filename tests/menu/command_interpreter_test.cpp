@@ -110,20 +110,20 @@ TEST(BatchTranslation, OnlyALineThatStartsACommandIsTranslated) {
 
 TEST(BatchTranslation, ClosedBatchCatchesTheKeysAndIgnoresThemForItsLastCommand) {
   EXPECT_EQ(platform::translate_batch("cls\nsleep 4\nexec kestro m.mnu\n", drives(), "/bin", platform::BatchRun{true, ""}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
-            "printf '\\033[H\\033[2J'\nsleep 4\ntrap '' INT QUIT\nexec kestro m.mnu\n");
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
+            "printf '\\033[H\\033[2J'\nsleep 4\ntrap '' INT QUIT; exec kestro m.mnu\n");
   // The last command is the last line that starts one, not a here-document's last line.
   EXPECT_EQ(platform::translate_batch("cat <<EOF\nx\nEOF\n", drives(), "/bin", platform::BatchRun{true, ""}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
-            "trap '' INT QUIT\ncat <<EOF\nx\nEOF\n");  // Nor a line that a backslash joins to the line before, where a line put in would change
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
+            "trap '' INT QUIT; cat <<EOF\nx\nEOF\n");  // Nor a line that a backslash joins to the line before, where a line put in would change
   // what the line before says.
   EXPECT_EQ(platform::translate_batch("</dev/null <<-\\\nEOF\n", drives(), "/bin",
                                       platform::BatchRun{true, ""}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
-            "trap '' INT QUIT\n</dev/null <<-\\\nEOF\n");
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
+            "trap '' INT QUIT; </dev/null <<-\\\nEOF\n");
   EXPECT_EQ(platform::translate_batch(">\\\nout.txt\n", drives(), "/bin", platform::BatchRun{true, ""}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\n"
-            "trap '' INT QUIT\n>\\\nout.txt\n");
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
+            "trap '' INT QUIT; >\\\nout.txt\n");
 }
 
 struct LastLineCase {
@@ -173,7 +173,7 @@ TEST(BatchTranslation, LineNamingABatchFileHandsOverToItForGood) {
   EXPECT_EQ(platform::translate_batch("C:\\MENU\\Other.BAT one 'two words'\n", drives(), "/bin", run),
             "KESTRO_CHAINED_BATCH='C:\\MENU\\Other.BAT' exec '/usr/bin/kestro' one 'two words'\n");
   EXPECT_EQ(platform::translate_batch("menu.bat\n", drives(), "/bin", platform::BatchRun{true, "/k"}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty\ntrap '' INT QUIT\n"
+            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; trap '' INT QUIT; "
             "KESTRO_CHAINED_BATCH='menu.bat' KESTRO_CLOSED_BATCH=1 exec '/k'\n");
 }
 
@@ -203,6 +203,25 @@ TEST_F(CommandInterpreter, RunsKtBatWithTheShellInPlaceOfTheProgram) {
              "echo $$ > pid.txt\nexec sh -c 'exit 7'\n");
   EXPECT_EQ(run("KT"), 7);
   EXPECT_EQ(read_file("sub/out.txt"), (dir() / "sub").string());
+}
+
+// The shell's messages name kt.bat's own line numbers, in a closed batch too.
+TEST_F(CommandInterpreter, ErrorsNameTheLinesOfKtBat) {
+  write_file("kt.bat", "true\nkestro-no-such-command\ntrue\nexit 0\n");
+  for (const bool closed : {false, true}) {
+    platform::set_closed_batch(closed);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(dir().c_str()) != 0) _exit(99);
+      platform::run_command_interpreter("KT", 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << closed;
+    EXPECT_NE(read_file("err.txt").find(": 2: kestro-no-such-command: not found"), std::string::npos)
+        << (closed ? "closed: " : "open: ") << read_file("err.txt");
+  }
 }
 
 TEST_F(CommandInterpreter, MissingBatchFileIsReportedAndEndsWithCode1) {

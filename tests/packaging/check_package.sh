@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
-# cpack -G DEB of the build: the package's files are the installed tree under /usr, its
-# dependencies come from the shared-library scan (the terminfo library and libcrypt among them),
-# and its maintainer scripts add both programs to /etc/shells on install and remove them on
-# removal. The scripts run with add-shell and remove-shell stood in for, which write down what
-# they were asked.
-# Usage: check_package.sh BUILD_DIR SOURCE_DIR VERSION
+# The Debian package of the build: its files are the installed tree under /usr with Debian's own
+# documents (copyright, changelog) beside, its version the project's with the configured release
+# number, its maintainer the one named, its dependencies from the shared-library scan (the
+# terminfo library and libcrypt among them), and lintian finds no error or warning in it. Its
+# maintainer scripts add both programs to /etc/shells on install and remove them on removal;
+# they run with add-shell and remove-shell stood in for, which write down what they were asked.
+#
+# The package is made from a staged `cmake --install` of the built tree, with the build's own
+# CPack configuration: cpack alone would first build the whole tree (its "preinstall" step),
+# tests included, under the feet of the tests that run meanwhile.
+# Usage: check_package.sh BUILD_DIR SOURCE_DIR VERSION RELEASE
 set -uo pipefail
-for tool in dpkg-deb dpkg-shlibdeps file; do
+for tool in dpkg-deb dpkg-shlibdeps file lintian; do
   command -v $tool >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
-build=$1 src=$2 version=$3
+build=$1 src=$2 version=$3 release=$4
 source "$(dirname "$0")/common.sh"
 
-(cd "$work" && cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake") >"$work/log" 2>&1 ||
-  fail "cpack: $(cat "$work/log")"
-deb=$work/out/kestro_${version}_$(dpkg --print-architecture).deb
+maintainer="Kestro packaging check <packaging-check@example.org>"
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr --strip >"$work/log" 2>&1 ||
+  fail "cmake --install: $(cat "$work/log")"
+(cd "$work" && cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" \
+   -D CPACK_INSTALL_CMAKE_PROJECTS= -D "CPACK_INSTALLED_DIRECTORIES=$work/stage;." \
+   -D "CPACK_PACKAGE_CONTACT=$maintainer") >"$work/log" 2>&1 || fail "cpack: $(cat "$work/log")"
+deb=$work/out/kestro_${version}-${release}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $deb: $(ls "$work/out")"
 
 [ "$(dpkg-deb -f "$deb" Package)" = kestro ] || fail "the package is not named kestro"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-$release" ] ||
+  fail "version $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+  fail "maintainer $(dpkg-deb -f "$deb" Maintainer)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libtinfo6 libcrypt1; do
   grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "no $library in Depends: $depends"
@@ -30,7 +42,19 @@ others=$(tr ' ' '\n' <<<"$names" | grep -vxE "$known")
 [ -z "$others" ] || fail "unexpected dependencies: $others"
 
 packaged() { dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||'; }
-diff <(packaged | LC_ALL=C sort) <(expected_files) || fail "the package's files differ from the installed tree"
+debian_files() {
+  printf '%s\n' share/doc/kestro/changelog.Debian.gz share/doc/kestro/copyright \
+    share/lintian/overrides/kestro
+}
+diff <(packaged | LC_ALL=C sort) <({ expected_files; debian_files; } | LC_ALL=C sort) ||
+  fail "the package's files differ from the installed tree and Debian's documents"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kestro/changelog.Debian.gz | gzip -dc |
+  head -1 | grep -qxF "kestro ($version-$release) unstable; urgency=medium" ||
+  fail "the changelog does not begin with this version"
+
+# Errors and warnings; what lintian only mentions (info, pedantic) is not asked for.
+lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+  fail "lintian: $(grep -v 'running with root privileges' "$work/lintian")"
 
 mkdir -p "$work/control" "$work/bin"
 dpkg-deb -e "$deb" "$work/control"

@@ -7,9 +7,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 # The files an install puts under its prefix, one a line, sorted.
 expected_files() {
   {
-    printf '%s\n' bin/kestro bin/kestro2 share/man/man1/kestro.1 share/man/man1/kestro2.1 \
-      share/man/man5/kestro.mnu.5 share/doc/kestro/README.md share/doc/kestro/LICENSE
-    (cd "$src/examples" && find . -type f | sed 's|^\./|share/doc/kestro/examples/|')
+    printf '%s\n' bin/kestro bin/kestro2 share/man/man1/kestro.1.gz share/man/man1/kestro2.1.gz \
+      share/man/man5/kestro.mnu.5.gz share/doc/kestro/README.md share/doc/kestro/LICENSE
+    (cd "$src/examples" && find . -type f ! -name kt.bat | sed 's|^\./|share/doc/kestro/examples/|')
   } | LC_ALL=C sort
 }
 

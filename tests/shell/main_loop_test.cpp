@@ -187,7 +187,7 @@ TEST_P(MainLoopTest, IdleTimerReachesTheBlackout) {
   } const cases[] = {
       {"01\n", 61},
       {"00\n", 1},
-      {nullptr, 1},  // no settings file: 0 minutes
+      {nullptr, 181},  // no settings file: the example file's 3 minutes
       {"-5\n", 65237},  // -300 seconds taken as 16 bits: 65 236
       {"99\n", 5941},
   };

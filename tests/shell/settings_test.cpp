@@ -81,15 +81,20 @@ TEST_F(SettingsTest, NumLockModeAtStartUp) {
   }
 }
 
+// Without a file: the blackout minutes and the drives of the example file, the program's own
+// labels; nothing is created.
 TEST_F(SettingsTest, MissingFileLeavesTheProgramsInitialValues) {
   shell::reset_settings();
   shell::read_settings();
-  EXPECT_EQ(settings.blackout_minutes, 0);
+  EXPECT_EQ(settings.blackout_minutes, 3);
+  EXPECT_EQ(settings.search_drives, 1);
   EXPECT_EQ(settings.label_style, 0);
   use_variant(shell::kestro2_variant);
   shell::reset_settings();
   shell::read_settings();
+  EXPECT_EQ(settings.blackout_minutes, 3);
   EXPECT_EQ(settings.label_style, 9);
+  EXPECT_FALSE(file_exists(shell::kSettingsFile));
 }
 
 struct RewriteCase {
