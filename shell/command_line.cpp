@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/dos/read_failure.h"
 #include "platform/pc/cp437.h"
 #include "platform/password_hash.h"
 #include "platform/password_input.h"
@@ -31,6 +32,15 @@ void write_out(const std::string& text, std::FILE* stream) {
   std::fflush(stream);
 }
 
+}  // namespace
+
+std::string cannot_read_text(const std::string& file) {
+  const std::string reason = platform::read_failure_text(platform::read_failure(file.c_str()));
+  return "cannot read " + file + (reason.empty() ? "" : ": " + reason);
+}
+
+namespace {
+
 int check_files(const CommandLine& line, const Variant& v) {
   std::vector<std::string> files = line.menu_files;
   if (files.empty()) files.emplace_back(kDefaultMenuFile);
@@ -39,7 +49,7 @@ int check_files(const CommandLine& line, const Variant& v) {
     std::vector<menu::CheckReport> reports;
     const menu::CheckOutcome outcome = menu::check_menu_file(file.c_str(), reports);
     if (outcome == menu::CheckOutcome::unreadable) {
-      write_out(std::string(v.program_name) + ": cannot read " + file + "\n", stderr);
+      write_out(std::string(v.program_name) + ": " + cannot_read_text(file) + "\n", stderr);
       code = 2;
       continue;
     }

@@ -38,6 +38,8 @@ std::string check_report_text(const std::string& file,
 // Empty when --hash-password may hash the typed text (UTF-8, as a terminal sends it); else why
 // it may not: the menu's password field could never be given it.
 std::string password_refusal(const std::string& password);
+// "cannot read FILE: the system's reason", for an option that cannot read its menu file.
+std::string cannot_read_text(const std::string& file);
 
 // Does the work of an option that draws no screen (all but --render, which the programs draw
 // on a screen in memory), on standard output and standard error, and

@@ -46,14 +46,14 @@ int run_render(const shell::CommandLine& line, const shell::Variant& v) {
   std::vector<menu::CheckReport> reports;
   const menu::CheckOutcome checked = menu::check_menu_file(file.c_str(), reports);
   if (checked == menu::CheckOutcome::unreadable) {
-    write_error(v, "cannot read " + file);
+    write_error(v, shell::cannot_read_text(file));
     return 2;
   }
   platform::MemoryMachine pc;
   const platform::MachineBinding binding(pc);
   const DrawnScreens drawn = draw_screens(line.render, file, pc);
   if (drawn.outcome == DrawOutcome::unreadable) {
-    write_error(v, "cannot read " + file);
+    write_error(v, shell::cannot_read_text(file));
     return 2;
   }
   if (drawn.outcome == DrawOutcome::no_such_page) {

@@ -87,7 +87,7 @@ case $scenario in
 -locked.mnu:5: error: last batch line does not start kestro again or hand over to a batch file: \
 the menu does not come back" ""
     without_terminal kestro --check missing.mnu main.mnu
-    expect_run 2 "" "kestro: cannot read missing.mnu"
+    expect_run 2 "" "kestro: cannot read missing.mnu: No such file or directory"
     # The default menu file, as the menu itself would read it.
     cp "$work/main.mnu" "$work/kestro.mnu"
     without_terminal kestro --check

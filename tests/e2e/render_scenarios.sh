@@ -75,7 +75,7 @@ case $scenario in
     (cd "$work" && setsid env -u TERM kestro2 --render missing.mnu </dev/null 2>err |
       cat >out; echo "${PIPESTATUS[0]}" >code)
     [ "$(cat "$work/code")" = 2 ] || fail "exit code $(cat "$work/code"), not 2"
-    [ "$(cat "$work/err")" = "kestro2: cannot read missing.mnu" ] || fail "$(cat "$work/err")"
+    [ "$(cat "$work/err")" = "kestro2: cannot read missing.mnu: No such file or directory" ] || fail "$(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "$(cat "$work/out")"
     echo "1 passed, 0 failed: $scenario"
     exit 0

@@ -236,7 +236,7 @@ TEST_P(RenderTest, ExitCodesAreThoseOfCheck) {
   const RenderRun missing = run_option({"--render", "missing.mnu"});
   EXPECT_EQ(missing.code, 2);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, std::string(GetParam()->program_name) + ": cannot read missing.mnu\n");
+  EXPECT_EQ(missing.err, std::string(GetParam()->program_name) + ": cannot read missing.mnu: No such file or directory\n");
 
   const RenderRun no_page = run_option({"--render", "--page", "3", "example.mnu"});
   EXPECT_EQ(no_page.code, 2);
