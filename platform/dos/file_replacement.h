@@ -1,0 +1,22 @@
+// Replacing a file whole, the one way the system changes a menu, settings or message file.
+//
+// A file opened with "w" is the one way the system replaces a file, and it replaces the old
+// contents only when it is closed: the new contents are written in full beside the old file,
+// flushed and renamed over it in one step, so a failure or a kill leaves either the old or the
+// new file, never a half-written one, and no temporary file. A file the user may not write
+// cannot be opened with "w", just as the DOS create fails on it; a replaced file keeps its
+// permission bits, owner and group as far as the user may give them. Where a rename would
+// change what the user has (the file has other hard links, its owner could not stay, or its
+// directory may not be written while the file may), the file is overwritten in place instead,
+// once the room for the new contents is reserved, so that a full disk changes nothing. A
+// symbolic link the user made for a document leads to the file replaced; kt.bat, and any link
+// somebody else left, is replaced itself, never followed.
+#pragma once
+
+namespace kestro::platform {
+
+// Removes the temporary files of replacements still being written: for the handlers of the
+// signals that end the program (it calls only unlink), and at exit.
+void remove_temporary_files();
+
+}  // namespace kestro::platform
