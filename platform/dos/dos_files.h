@@ -23,6 +23,8 @@ inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNotSameDevice = 17;
 inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kWriteFault = 29;  // the disk failed to write (an I/O error)
+inline constexpr int kDiskFull = 39;    // no room left on the disk, or over the user's quota
 
 // Attribute bits of a directory entry.
 inline constexpr uint8_t kAttrReadOnly = 0x01;
@@ -66,9 +68,25 @@ bool dos_ferror(DosFile* file);
 
 int dos_last_error();
 
+// What an open file held when it was opened: its size, its time of change and a hash of its
+// bytes. Not known when the file has changed since (or it is no file opened for reading).
+struct FileSnapshot {
+  bool known = false;
+  long long size = 0;
+  long long modified_ns = 0;
+  unsigned long long hash = 0;
+  bool operator==(const FileSnapshot&) const = default;
+};
+FileSnapshot dos_fsnapshot(DosFile* file);
+
 int dos_remove(const char* dos_path);                      // 0 or a DOS error code
 int dos_rename(const char* old_path, const char* new_path);  // 0 or a DOS error code
 // Opens the file for reading and closes it again: 0, or the DOS error code.
 int dos_test_open(const char* dos_path);
+// The user may run the file: a regular file with a permission to execute it for them.
+bool dos_may_execute(const char* dos_path);
+// The user could change the file by hand, so the editors may: the name leads to a regular file
+// the user may write, through no symbolic link but the user's own.
+bool dos_may_change(const char* dos_path);
 
 }  // namespace kestro::platform

@@ -2,6 +2,7 @@
 // file whole.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -25,10 +26,12 @@ struct DosFile {
   char buffer[kBufferSize];
   size_t next = 0, filled = 0;
   off_t buffer_start = 0;
+  struct stat opened{};     // the file as it was when it was opened for reading
   // Replacing.
   bool replacing = false;
   bool in_place = false;    // the new contents overwrite the file itself (see dos_fopen)
   bool write_failed = false;
+  int error = 0;            // the DOS error code of the write that failed
   FileRole role = FileRole::document;
   std::string target;       // the host file that gets the new contents
   std::string temp_path;
@@ -37,6 +40,11 @@ struct DosFile {
   mode_t mode = 0;
   std::string contents;     // what an overwrite in place will write; pending writes otherwise
 };
+
+// The hidden files being written, which every way out of the program removes: a slot, or -1
+// when none is free.
+int remember_temporary(const std::string& path);
+void forget_temporary(int slot);
 
 // "w": the handle of a replacement of the file at host (see dos_fopen), or nullptr with
 // last_dos_error set.

@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos_stream.h"
 #include "platform/dos/host_files.h"
+#include "platform/dos/replacement_journal.h"
 
 namespace kestro::platform {
 
@@ -50,6 +51,8 @@ DosFile* dos_fopen(const char* dos_path, const char* mode, FileRole role) {
     last_dos_error = kAccessDenied;
     return nullptr;
   }
+  // A replacement that another program left half done is put right before anything reads it.
+  recover_replacements(host, true);
   int error = 0;
   const int fd = open_existing(host, m == "r+" ? O_RDWR : O_RDONLY, error);
   if (fd < 0) {
@@ -58,10 +61,45 @@ DosFile* dos_fopen(const char* dos_path, const char* mode, FileRole role) {
   }
   auto file = new DosFile;
   file->fd = fd;
+  fstat(fd, &file->opened);
   file->text = m != "rb";
   file->writes = m == "r+";
   last_dos_error = 0;
   return file;
+}
+
+namespace {
+
+long long modified_ns(const struct stat& st) {
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+FileSnapshot dos_fsnapshot(DosFile* file) {
+  FileSnapshot snapshot;
+  struct stat now{};
+  if (file == nullptr || file->replacing || fstat(file->fd, &now) != 0 ||
+      now.st_size != file->opened.st_size || modified_ns(now) != modified_ns(file->opened)) {
+    return snapshot;
+  }
+  // FNV-1a over every byte, read where they lie without moving the file's own position.
+  unsigned long long hash = 14695981039346656037ULL;
+  char chunk[kBufferSize];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(file->fd, chunk, sizeof chunk, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return snapshot;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(chunk[i])) * 1099511628211ULL;
+    }
+    at += n;
+  }
+  if (at != now.st_size) return snapshot;
+  snapshot = {.known = true, .size = at, .modified_ns = modified_ns(now), .hash = hash};
+  return snapshot;
 }
 
 int dos_fclose(DosFile* file) {
@@ -273,6 +311,21 @@ int dos_rename(const char* old_path, const char* new_path) {
   // A file system without the no-replace rename: test, then rename.
   if (lstat(new_host.c_str(), &st) == 0) return kAccessDenied;
   return fs().rename(old_host.c_str(), new_host.c_str()) == 0 ? 0 : dos_error_from_errno(errno, new_host);
+}
+
+bool dos_may_execute(const char* dos_path) {
+  std::string host;
+  struct stat st{};
+  return host_path_of(dos_path, host) == 0 && stat(host.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0 && access(host.c_str(), X_OK) == 0;
+}
+
+bool dos_may_change(const char* dos_path) {
+  std::string host;
+  std::string target;
+  struct stat st{};
+  return host_path_of(dos_path, host) == 0 && document_target(host, target) &&
+         stat(target.c_str(), &st) == 0 && !read_only(target, st);
 }
 
 int dos_test_open(const char* dos_path) {

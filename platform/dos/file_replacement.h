@@ -19,4 +19,9 @@ namespace kestro::platform {
 // signals that end the program (it calls only unlink), and at exit.
 void remove_temporary_files();
 
+// The DOS error code of the last replacement of a document that was refused or failed since
+// clear_replacement_failure (kDiskFull, kAccessDenied, kWriteFault...), 0 when none was.
+int replacement_failure();
+void clear_replacement_failure();
+
 }  // namespace kestro::platform

@@ -38,6 +38,9 @@ int dos_error_from_errno(int e, const std::string& host) {
     case EMFILE:
     case ENFILE: return kTooManyOpenFiles;
     case EXDEV: return kNotSameDevice;
+    case ENOSPC:
+    case EDQUOT: return kDiskFull;
+    case EIO: return kWriteFault;
     default: return kAccessDenied;
   }
 }

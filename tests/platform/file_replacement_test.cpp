@@ -138,12 +138,11 @@ TEST_F(FileReplacement, ChainOfTheUsersLinksLeadsToTheFileAtItsEnd) {
   EXPECT_TRUE(S_ISLNK(status("kestro.mcf").st_mode));
   EXPECT_TRUE(S_ISLNK(status("shared/current.mcf").st_mode));
   EXPECT_EQ(read_file("shared/kestro.mcf"), "07\n");
-  // A chain that goes round ends nowhere: the name itself gets the file.
+  // A chain that goes round ends nowhere: nothing is written, and the links stay.
   std::filesystem::create_symlink("loop.b", path("loop.a"));
   std::filesystem::create_symlink("loop.a", path("loop.b"));
-  ASSERT_TRUE(replace("loop.a", "new\n"));
-  EXPECT_TRUE(S_ISREG(status("loop.a").st_mode));
-  EXPECT_EQ(read_file("loop.a"), "new\n");
+  EXPECT_FALSE(replace("loop.a", "new\n"));
+  EXPECT_TRUE(S_ISLNK(status("loop.a").st_mode));
 }
 
 TEST_F(FileReplacement, KtBatIsNeverWrittenThroughALink) {
@@ -155,14 +154,20 @@ TEST_F(FileReplacement, KtBatIsNeverWrittenThroughALink) {
   EXPECT_EQ(read_file("elsewhere"), "keep\n");
 }
 
-TEST_F(FileReplacement, LinkSomebodyElseLeftIsReplacedNotFollowed) {
+// The file stays as its owner made it: the link is neither followed nor replaced, and the
+// user is told that the write was refused.
+TEST_F(FileReplacement, LinkSomebodyElseLeftIsNeitherReplacedNorFollowed) {
   need_root();
   write_file("theirs", "keep\n");
   std::filesystem::create_symlink(path("theirs"), path("kestro.bmf"));
   ASSERT_EQ(lchown(path("kestro.bmf").c_str(), kOtherUser, kOtherGroup), 0);
-  ASSERT_TRUE(replace("kestro.bmf", "message\n"));
-  EXPECT_TRUE(S_ISREG(status("kestro.bmf").st_mode));
+  platform::clear_replacement_failure();
+  EXPECT_FALSE(replace("kestro.bmf", "message\n"));
+  EXPECT_EQ(platform::replacement_failure(), platform::kAccessDenied);
+  EXPECT_TRUE(S_ISLNK(status("kestro.bmf").st_mode));
   EXPECT_EQ(read_file("theirs"), "keep\n");
+  EXPECT_FALSE(platform::dos_may_change("kestro.bmf"));
+  EXPECT_EQ(listing(), "kestro.bmf theirs ");
 }
 
 TEST_F(FileReplacement, AnotherNameOfTheFileSeesTheNewContents) {
