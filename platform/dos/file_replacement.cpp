@@ -233,16 +233,7 @@ DosFile* open_replacement(const std::string& host, FileRole role) {
 
 namespace {
 
-bool read_old(int fd, std::string& old) {
-  char chunk[kBufferSize];
-  for (;;) {
-    const ssize_t n = fs().read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    old.append(chunk, static_cast<size_t>(n));
-  }
-}
+
 
 // Writes the new contents over the old, once the room for them is taken, so that a full disk
 // changes nothing. A failure, and a signal that ends the program meanwhile, puts the old bytes
@@ -281,7 +272,7 @@ bool close_in_place(DosFile* file) {
   std::string old;
   std::string journal;
   int journal_slot = -1;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && noted(read_old(fd, old), file->target);
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && noted(read_to_end(fd, old), file->target);
   if (ok && file->role == FileRole::document) {
     ok = noted(write_journal(file->target, st, old, journal, journal_slot), file->target);
   }

@@ -86,4 +86,15 @@ bool write_all(int fd, const char* data, size_t size) {
 }
 
 
+bool read_to_end(int fd, std::string& bytes) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = fs().read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace kestro::platform

@@ -30,5 +30,7 @@ bool read_only(const std::string& host, const struct stat& st);
 // DOS error code in error.
 int open_existing(const std::string& host, int flags, int& error);
 bool write_all(int fd, const char* data, size_t size);
+// Appends the rest of the file to bytes; false when a read failed.
+bool read_to_end(int fd, std::string& bytes);
 
 }  // namespace kestro::platform

@@ -77,17 +77,6 @@ bool document_target(const std::string& host, std::string& target) {
 
 namespace {
 
-bool read_whole(int fd, std::string& bytes) {
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = fs().read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(chunk, static_cast<size_t>(n));
-  }
-}
-
 // Gives the file its old bytes back from a journal, then removes the journal. A journal cut
 // short was being written when its program ended: the file had not been touched yet.
 void play_back(const std::string& journal, const std::string& target, const struct stat& file) {
@@ -97,7 +86,7 @@ void play_back(const std::string& journal, const std::string& target, const stru
   std::string bytes;
   const bool readable = fstat(jfd, &jst) == 0 && S_ISREG(jst.st_mode) &&
                         (jst.st_uid == geteuid() || jst.st_uid == file.st_uid) &&
-                        read_whole(jfd, bytes);
+                        read_to_end(jfd, bytes);
   fs().close(jfd);
   if (!readable) return;
   long pid = 0;
