@@ -195,6 +195,7 @@ bool find_target(DosFile* file, const std::string& host, struct stat& st, bool& 
 }  // namespace
 
 DosFile* open_replacement(const std::string& host, FileRole role) {
+  recover_replacements(host, true);
   auto file = new DosFile;
   file->replacing = true;
   file->role = role;
@@ -343,5 +344,13 @@ void discard_replacement(DosFile* file) {
 
 int replacement_failure() { return failure; }
 void clear_replacement_failure() { failure = 0; }
+
+const char* write_failure_reason(int error) {
+  switch (error) {
+    case kDiskFull: return "the disk is full";
+    case kWriteFault: return "the disk reported an error";
+    default: return "permission was denied";
+  }
+}
 
 }  // namespace kestro::platform

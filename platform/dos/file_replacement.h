@@ -23,5 +23,7 @@ void remove_temporary_files();
 // clear_replacement_failure (kDiskFull, kAccessDenied, kWriteFault...), 0 when none was.
 int replacement_failure();
 void clear_replacement_failure();
+// Why a write failed, as the messages that say so put it: "the disk is full" and the like.
+const char* write_failure_reason(int error);
 
 }  // namespace kestro::platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -110,19 +111,21 @@ void play_back(const std::string& journal, const std::string& target, const stru
   fs().unlink(journal.c_str());
 }
 
-// The temporary files beside host whose program is gone.
+// The temporary files in host's directory whose program is gone: any file's (a backup's, say),
+// since a program that ended may have been writing more than one.
 std::vector<std::string> left_temporaries(const std::string& host) {
   std::vector<std::string> left;
   const std::string dir = directory_part(host);
-  const std::string prefix = "." + base_part(host) + kTemporaryMark;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return left;
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (name[0] != '.' || mark == std::string::npos || mark == 0) continue;
+    const char* number = name.c_str() + mark + std::char_traits<char>::length(kTemporaryMark);
     char* end = nullptr;
-    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-    if (end == name.c_str() + prefix.size() || *end != '-') continue;
+    const long pid = std::strtol(number, &end, 10);
+    if (end == number || *end != '-' || std::strlen(end + 1) != 8) continue;
     if (program_gone(pid)) left.push_back(dir + name);
   }
   closedir(d);
@@ -185,8 +188,14 @@ void recover_replacements(const std::string& host, bool only_when_seen) {
   struct stat st{};
   if (!document_target(host, target) || stat(target.c_str(), &st) != 0) return;
   std::vector<std::string> journals = journals_of(target, st);
-  // A read sweeps the temporary files once a run; an edit each time.
+  // A read sweeps the temporary files once a run (a forked program is a run of its own); an
+  // edit each time.
   static std::vector<std::string> swept;
+  static pid_t swept_by = 0;
+  if (swept_by != getpid()) {
+    swept.clear();
+    swept_by = getpid();
+  }
   bool sweep = !only_when_seen;
   if (only_when_seen && std::find(swept.begin(), swept.end(), target) == swept.end()) {
     swept.push_back(target);
