@@ -69,8 +69,7 @@ bool may_change_menu_file(const EditContext& context) {
 void tell_outcome(const EditContext& context, const MenuEdit& edit) {
   if (edit.result == EditResult::stale) show(context, kChangedMeanwhile);
   if (edit.result == EditResult::failed) {
-    show(context, "The menu file " + file_name() + " could not be written: " +
-                      platform::write_failure_reason(edit.error) + ".");
+    show(context, platform::could_not_be_written("The menu file " + file_name(), edit.error));
   }
 }
 

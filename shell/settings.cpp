@@ -8,6 +8,7 @@
 
 #include "toolkit/input.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/file_lock.h"
 #include "toolkit/strings.h"
 #include "shell/variant.h"
 
@@ -79,6 +80,9 @@ ReaderView read_view(const std::string& bytes) {
 // that it would have repeated are written out before the file's end, so that they keep the
 // values they had.
 void rewrite_line(size_t index, const char* two) {
+  // Another program's rewrite goes first, and this one reads the file it left.
+  platform::FileLock lock;
+  lock.acquire(kSettingsFile);
   platform::DosFile* in = platform::dos_fopen(kSettingsFile, "rb");
   if (in == nullptr) return;
   // The reader uses a few hundred bytes at most; the rest is only copied.

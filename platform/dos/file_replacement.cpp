@@ -345,12 +345,11 @@ void discard_replacement(DosFile* file) {
 int replacement_failure() { return failure; }
 void clear_replacement_failure() { failure = 0; }
 
-const char* write_failure_reason(int error) {
-  switch (error) {
-    case kDiskFull: return "the disk is full";
-    case kWriteFault: return "the disk reported an error";
-    default: return "permission was denied";
-  }
+std::string could_not_be_written(const std::string& what, int error) {
+  const char* why = "permission was denied";
+  if (error == kDiskFull) why = "the disk is full";
+  if (error == kWriteFault) why = "the disk reported an error";
+  return what + " could not be written: " + why + ".";
 }
 
 }  // namespace kestro::platform

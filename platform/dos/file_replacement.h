@@ -13,6 +13,8 @@
 // somebody else left, is replaced itself, never followed.
 #pragma once
 
+#include <string>
+
 namespace kestro::platform {
 
 // Removes the temporary files of replacements still being written: for the handlers of the
@@ -23,7 +25,7 @@ void remove_temporary_files();
 // clear_replacement_failure (kDiskFull, kAccessDenied, kWriteFault...), 0 when none was.
 int replacement_failure();
 void clear_replacement_failure();
-// Why a write failed, as the messages that say so put it: "the disk is full" and the like.
-const char* write_failure_reason(int error);
+// The message that says a write failed: what was not written, and why ("the disk is full"...).
+std::string could_not_be_written(const std::string& what, int error);
 
 }  // namespace kestro::platform
