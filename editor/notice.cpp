@@ -46,8 +46,10 @@ void show(const EditContext& context, const std::string& text) {
   toolkit::run_out(5, 14, 68, 0);
   toolkit::attr_column(72, 8, 7, 0);
   toolkit::attr_column(71, 8, 7, 0);
-  uint8_t row = 8;
-  for (const std::string& line : wrapped(text)) {
+  const std::vector<std::string> lines = wrapped(text);
+  // One or two lines stand out from the frame by a blank row; three fill the box.
+  auto row = static_cast<uint8_t>(lines.size() < 3 ? 9 : 8);
+  for (const std::string& line : lines) {
     toolkit::centred_out(line.c_str(), 4, row++, 66, colour_slot(1), colour_slot(2));
   }
   toolkit::centred_out(kPressAKey, 4, 12, 66, colour_slot(1), colour_slot(2));

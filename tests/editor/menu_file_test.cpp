@@ -55,8 +55,8 @@ TEST_P(EditorFiles, ADeletionOfAFileChangedMeanwhileWritesNothingAndSaysSo) {
   run();
   other_program.join();
   EXPECT_EQ(read_file("menu.mnu"), after_other);
-  EXPECT_NE(m().row_text(8).find("The menu file was changed meanwhile"), std::string::npos)
-      << m().row_text(8);
+  EXPECT_NE(m().row_text(9).find("The menu file was changed meanwhile"), std::string::npos)
+      << m().row_text(9);
   EXPECT_FALSE(fs::exists(path("menu.mn")));
   // The next deletion works on the file as it now is.
   m().key(keys::kAltD).keys("y");
@@ -72,12 +72,12 @@ TEST_P(EditorFiles, AMenuFileThatMayNotBeChangedLocksTheEditorsAtOnce) {
     fs::permissions(path("menu.mnu"), static_cast<fs::perms>(0444));
     m().key(key);
     run();
-    EXPECT_NE(m().row_text(8).find("The menu file menu.mnu cannot be changed."), std::string::npos)
-        << m().row_text(8);
+    EXPECT_NE(m().row_text(9).find("The menu file menu.mnu cannot be changed."), std::string::npos)
+        << m().row_text(9);
     EXPECT_NE(m().row_text(12).find("Press almost any key..."), std::string::npos);
     m().key(key).keys(" ");
     run();
-    EXPECT_EQ(m().row_text(8).find("cannot be changed"), std::string::npos);
+    EXPECT_EQ(m().row_text(9).find("cannot be changed"), std::string::npos);
     EXPECT_EQ(read_file("menu.mnu"), kThree);
   }
 }
