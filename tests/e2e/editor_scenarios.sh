@@ -198,7 +198,7 @@ case $scenario in
     expect_menu "$(without '~Editors page one' ':First choice' '\echo first' \
                    ':Second choice' '?The second of two on this page' '\echo second')" \
       "the second deletion, made again, is not in the file"
-    expect_no_stray_files
+    expect_no_stray_files editors.mn  # kestro's backup
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
