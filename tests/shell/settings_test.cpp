@@ -2,10 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_lock.h"
 #include "platform/pc/machine.h"
 #include "shell/settings.h"
+#include "support/lock_waiters.h"
 #include "support/machine_fixture.h"
 
 namespace kestro {
@@ -232,6 +238,24 @@ TEST_F(SettingsTest, ARewriteKeepsThePermissionsAndLeavesNoTemporaryFile) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// Another program is in the middle of its label toggle: it holds the file's lock. The minutes
+// wait for it and are written into the file it leaves, so both changes are kept.
+TEST_F(SettingsTest, ARewriteWaitsForAnotherProgramsAndKeepsItsChange) {
+  if (!testing::lock_list_readable()) GTEST_SKIP() << "no /proc/locks to see the rewrite wait";
+  write_file(shell::kSettingsFile, "05\n01\n00\n02\n");
+  platform::FileLock other;
+  ASSERT_TRUE(other.acquire(shell::kSettingsFile));
+  std::thread other_program([&] {
+    EXPECT_TRUE(testing::wait_for_lock_waiter(path(shell::kSettingsFile)));
+    write_file("kestro.new", "05\n01\n90\n02\n");
+    EXPECT_EQ(std::rename(path("kestro.new").c_str(), path(shell::kSettingsFile).c_str()), 0);
+    other.release();
+  });
+  shell::save_blackout_minutes("7");
+  other_program.join();
+  EXPECT_EQ(read_file(shell::kSettingsFile), "07\n01\n90\n02\n");
 }
 
 }  // namespace
