@@ -242,19 +242,19 @@ TEST_F(FileReplacement, KilledAtAnyCallInPlaceLeavesTheOldOrTheNewFileOnceStarte
   need_root();
   const std::string old_text = "old contents\n";
   const std::string new_text(9000, 'n');
+  // Where the file stands: its directory's permission bits, its owner, another name of it.
   struct Case {
     const char* name;
     mode_t directory_mode;
     uid_t file_owner;
     bool hard_link;
-  };
-  const Case cases[] = {
+  } const cases[] = {
       {"another name of the file", 0777, kOtherUser, true},
       {"another owner's file", 0777, 0, false},
       {"a directory of root's", 0755, kOtherUser, false},
   };
   int points = 0;
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     auto prepare = [&] {
       for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove_all(e.path());
       ASSERT_EQ(chmod(dir().c_str(), c.directory_mode), 0);
