@@ -8,9 +8,13 @@
 // permission bits, owner and group as far as the user may give them. Where a rename would
 // change what the user has (the file has other hard links, its owner could not stay, or its
 // directory may not be written while the file may), the file is overwritten in place instead,
-// once the room for the new contents is reserved, so that a full disk changes nothing. A
-// symbolic link the user made for a document leads to the file replaced; kt.bat, and any link
-// somebody else left, is replaced itself, never followed.
+// once the room for the new contents is reserved, so that a full disk changes nothing, and
+// once the old bytes are in a journal that gives them back should the program be killed
+// midway (platform/dos/replacement_journal.h). A symbolic link the user made for a document
+// leads to the file replaced; a link somebody else left at a document is neither followed nor
+// replaced: the write is refused. A link at kt.bat is replaced itself, never followed.
+// Everything written beside a file is readable by its user alone until it takes the old one's
+// place; kt.bat stays so.
 #pragma once
 
 #include <string>
