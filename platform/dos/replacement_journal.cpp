@@ -187,7 +187,7 @@ void recover_replacements(const std::string& host, bool only_when_seen) {
   std::string target;
   struct stat st{};
   if (!document_target(host, target) || stat(target.c_str(), &st) != 0) return;
-  std::vector<std::string> journals = journals_of(target, st);
+  const std::vector<std::string> journals = journals_of(target, st);
   // A read sweeps the temporary files once a run (a forked program is a run of its own); an
   // edit each time.
   static std::vector<std::string> swept;
