@@ -39,9 +39,10 @@ std::vector<std::string> wrapped(const std::string& text) {
   return lines;
 }
 
-void show(const EditContext& context, const std::string& text) {
-  toolkit::save_and_clear(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight,
-                          colour_slot(1));
+}  // namespace
+
+void show_notice(uint8_t* save_buffer, const std::string& text) {
+  toolkit::save_and_clear(save_buffer, kCol, kRow, kSavedWidth, kSavedHeight, colour_slot(1));
   toolkit::draw_box('D', 'D', kCol, kRow, 68, 7, colour_slot(1));
   toolkit::run_out(5, 14, 68, 0);
   toolkit::attr_column(72, 8, 7, 0);
@@ -54,7 +55,13 @@ void show(const EditContext& context, const std::string& text) {
   }
   toolkit::centred_out(kPressAKey, 4, 12, 66, colour_slot(1), colour_slot(2));
   toolkit::flush_get_key();
-  toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+  toolkit::restore_region(save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+}
+
+namespace {
+
+void show(const EditContext& context, const std::string& text) {
+  show_notice(context.screen_save_buffer, text);
 }
 
 // The file's name as the user gave it, for the screen.

@@ -9,7 +9,9 @@
 #include "toolkit/input.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/file_lock.h"
+#include "editor/notice.h"
 #include "toolkit/strings.h"
+#include "shell/shell_state.h"
 #include "shell/variant.h"
 
 namespace kestro::shell {
@@ -182,7 +184,13 @@ void toggle_label_style() {
     settings.label_style = 0;
     text = "00";
   }
+  platform::clear_replacement_failure();
   rewrite_line(2, text);
+  // The labels switch for this run all the same; the file that keeps them stays as it was.
+  if (const int failure = platform::replacement_failure(); failure != 0) {
+    editor::show_notice(screen_save_buffer,
+                        platform::could_not_be_written("The settings file", failure));
+  }
 }
 
 }  // namespace kestro::shell

@@ -81,6 +81,7 @@ class RewriteFaults : public MachineTest {
     auto settings_file = [this] {
       clear_directory();
       write_file(shell::kSettingsFile, kSettings);
+      m().keys(" ");  // for a message, if there is one
     };
     auto toggle = [] {
       shell::settings.label_style = 0;
@@ -102,6 +103,7 @@ class RewriteFaults : public MachineTest {
            clear_directory();
            write_file(shell::kSettingsFile, kSettings);
            link(path(shell::kSettingsFile).c_str(), path("shared.mcf").c_str());
+           m().keys(" ");
          },
          toggle, {kSettings, kToggled}, kToggled, {shell::kSettingsFile, "shared.mcf"}},
         {"kt.bat", "kt.bat",

@@ -222,10 +222,23 @@ TEST_F(SettingsTest, WithoutAWritableFileOnlyTheValuesChange) {
   write_file(shell::kSettingsFile, "15\n01\n00\n01\n");
   chmod(path(shell::kSettingsFile).c_str(), 0444);
   shell::save_blackout_minutes("6");
+  m().keys(" ");  // closes the label toggle's message
   shell::toggle_label_style();
   EXPECT_EQ(settings.blackout_minutes, 6);
   EXPECT_EQ(settings.label_style, 0);
   EXPECT_EQ(read_file(shell::kSettingsFile), "15\n01\n00\n01\n");
+}
+
+// A settings file that is there but refuses the label toggle says so until a key; one that is
+// not there is never made, and nothing is said.
+TEST_F(SettingsTest, ARefusedLabelToggleSaysSo) {
+  write_file(shell::kSettingsFile, "15\n01\n00\n01\n");
+  chmod(path(shell::kSettingsFile).c_str(), 0444);
+  EXPECT_THROW(shell::toggle_label_style(), platform::ScriptEnd);
+  EXPECT_NE(m().row_text(9).find("The settings file could not be written: permission was denied."),
+            std::string::npos)
+      << m().row_text(9);
+  EXPECT_NE(m().row_text(12).find("Press almost any key..."), std::string::npos);
 }
 
 TEST_F(SettingsTest, ARewriteKeepsThePermissionsAndLeavesNoTemporaryFile) {
