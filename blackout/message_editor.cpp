@@ -1,7 +1,12 @@
 #include "blackout/message_editor.h"
 
 #include "blackout/message_file.h"
+#include <string>
+
 #include "toolkit/field_editor.h"
+#include "toolkit/input.h"
+#include "toolkit/twin_drawing.h"
+#include "platform/dos/file_replacement.h"
 #include "toolkit/frames.h"
 #include "toolkit/video.h"
 #include "menu/menu_model.h"
@@ -48,7 +53,16 @@ void edit_blackout_message(const BlackoutContext& shell) {
   }
   toolkit::cursor_off();
   const char* const texts[kMessageLines] = {lines[0], lines[1], lines[2]};
-  write_blackout_message(texts);
+  platform::clear_replacement_failure();
+  if (!write_blackout_message(texts) && platform::replacement_failure() != 0) {
+    // The fields are done with: their rows say why the message stays as it was.
+    const std::string why =
+        platform::could_not_be_written("The blackout message", platform::replacement_failure());
+    toolkit::centred_out(why.c_str(), 4, 10, 66, colour_slot(1), colour_slot(2));
+    toolkit::centred_out("Press almost any key...", 4, 11, 66, colour_slot(1), colour_slot(2));
+    toolkit::centred_out(" ", 4, 12, 66, colour_slot(1), colour_slot(1));
+    toolkit::flush_get_key();
+  }
   toolkit::restore_region(shell.screen_save_buffer, kCol, kRow, kWidth, kHeight);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/file_lock.h"
 #include "platform/dos/file_text.h"
 
 namespace kestro::blackout {
@@ -49,6 +50,9 @@ BlackoutMessage read_blackout_message() {
 
 // The message goes out as UTF-8, the text of the system.
 bool write_blackout_message(const char* const (&lines)[kMessageLines]) {
+  // One program's message at a time; a file not made yet has nothing to lock.
+  platform::FileLock lock;
+  lock.acquire(kMessageFile);
   platform::DosFile* file = platform::dos_fopen(kMessageFile, "w");
   if (file == nullptr) return false;
   for (const char* text : lines) {

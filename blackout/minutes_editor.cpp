@@ -1,6 +1,10 @@
 #include "blackout/minutes_editor.h"
 
+#include <string>
+
 #include "toolkit/field_editor.h"
+#include "toolkit/input.h"
+#include "platform/dos/file_replacement.h"
 #include "toolkit/frames.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pc_keyboard.h"
@@ -44,7 +48,18 @@ void edit_blackout_minutes(const BlackoutContext& shell) {
                       toolkit::CaseMode::as_typed);
   const uint8_t status = toolkit::tk_status;
   toolkit::cursor_off();
-  if (answer[0] != '\0' && status != kAborted) shell.save_blackout_minutes(answer);
+  if (answer[0] != '\0' && status != kAborted) {
+    platform::clear_replacement_failure();
+    shell.save_blackout_minutes(answer);
+    // The minutes hold for this run all the same; the file that keeps them stays as it was.
+    if (platform::replacement_failure() != 0) {
+      const std::string why =
+        platform::could_not_be_written("The settings file", platform::replacement_failure());
+      toolkit::centred_out(why.c_str(), 10, 8, 57, colour_slot(1), colour_slot(2));
+      toolkit::centred_out("Press almost any key...", 10, 10, 57, colour_slot(1), colour_slot(2));
+      toolkit::flush_get_key();
+    }
+  }
   toolkit::restore_region_out(shell.screen_save_buffer, kCol, kRow, kWidth, kHeight);
   if (shell.minutes_editor_restarts_idle) {
     *shell.idle_start = static_cast<int32_t>(platform::machine().clock().calendar_seconds);

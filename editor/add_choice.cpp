@@ -19,6 +19,7 @@
 #include "toolkit/video.h"
 #include "editor/drive_tree.h"
 #include "editor/menu_rewrite.h"
+#include "editor/notice.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -146,11 +147,16 @@ std::string Search::path_of(uint16_t entry, const std::string& name) {
   return std::string(1, letter()) + ":" + path + name;
 }
 
+// A file of that name that opens, and that its user may run: the choice will run it.
+bool runnable(const std::string& path) {
+  return toolkit::test_file(path.c_str()) == 0 && platform::dos_may_execute(path.c_str());
+}
+
 // The root of the current drive, whichever drive the pass reads. The name is typed in code page
 // 437 and looked for as the system writes it, in UTF-8.
 bool Search::try_root(const std::string& name) {
   const std::string system_name = platform::cp437_to_utf8(name);
-  if (toolkit::test_file(system_name.c_str()) != 0) return false;
+  if (!runnable(system_name)) return false;
   found_ = "\\" + system_name;
   return true;
 }
@@ -158,7 +164,7 @@ bool Search::try_root(const std::string& name) {
 bool Search::try_entry(uint16_t entry, const std::string& name) {
   const std::string path = path_of(entry, platform::cp437_to_utf8(name));
   show_path(path);
-  if (toolkit::test_file(path.c_str()) != 0) return false;
+  if (!runnable(path)) return false;
   found_ = path;
   return true;
 }
@@ -317,8 +323,8 @@ std::string with_choice(const std::vector<std::string>& lines, const EditContext
   return out.text();
 }
 
-void add(const EditContext& context, const char* title, const std::string& program,
-         const std::string& batch) {
+void add(const EditContext& context, const platform::FileSnapshot& seen, const char* title,
+         const std::string& program, const std::string& batch) {
   Search search(context);
   std::string found_program = program;
   std::string path_line = "\\path=";
@@ -347,23 +353,30 @@ void add(const EditContext& context, const char* title, const std::string& progr
   clear_path_row();
   say("Adding the new menu option to the menu...", 5, kMessageRow);
 
-  MenuRewrite rewrite;
-  if (!rewrite.read(kPieceChars)) return;
-  const std::string choice = ":" + rewrite.typed_text(title) + "\n" + "\\echo off\n" + "\\cls\n" +
-                             path_line + "\n" + drive_line + "\n" + cd_line + "\n" +
-                             program_line(file_name) + "\n" + batch + "\n";
-  rewrite.replace(with_choice(rewrite.pieces(), context, choice));
+  const MenuEdit edit = edit_menu_file(seen, kPieceChars, [&](MenuRewrite& rewrite) {
+    const std::string choice = ":" + rewrite.typed_text(title) + "\n" + "\\echo off\n" +
+                               "\\cls\n" + path_line + "\n" + drive_line + "\n" + cd_line + "\n" +
+                               program_line(file_name) + "\n" + batch + "\n";
+    return with_choice(rewrite.pieces(), context, choice);
+  });
+  tell_outcome(context, edit);
 }
 
 }  // namespace
 
 void add_choice(const EditContext& context) {
+  // A menu its user may not change is not searched for: it says so before any question.
+  if (!may_change_menu_file(context)) {
+    menu::close_menu_file();
+    return;
+  }
+  const platform::FileSnapshot seen = platform::dos_fsnapshot(menu::menu_file);
   draw_screen(context);
   char title[kTitlePrompt.width + 1];
   char program[kProgramPrompt.width + 1];
   char batch[kBatchPrompt.width + 1];
   if (ask(kTitlePrompt, title) && ask(kProgramPrompt, program) && ask(kBatchPrompt, batch)) {
-    add(context, title, std::string("\\") + program,
+    add(context, seen, title, std::string("\\") + program,
         "\\" + platform::cp437_to_utf8(batch));
   }
   menu::close_menu_file();

@@ -10,6 +10,7 @@
 #include "toolkit/twin_drawing.h"
 #include "toolkit/video.h"
 #include "editor/menu_rewrite.h"
+#include "editor/notice.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -78,6 +79,8 @@ std::string with_page(const std::vector<std::string>& lines, const EditContext& 
 }  // namespace
 
 uint8_t add_page(const EditContext& context) {
+  if (!may_change_menu_file(context)) return 0;
+  const platform::FileSnapshot seen = platform::dos_fsnapshot(menu::menu_file);
   draw_box(context);
   char title[kTitleWidth + 1] = "";
   toolkit::cursor_on();
@@ -91,12 +94,12 @@ uint8_t add_page(const EditContext& context) {
     toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
     return 0;
   }
-  {
-    MenuRewrite rewrite;
-    if (rewrite.read(kPieceChars)) {
-      rewrite.replace(with_page(rewrite.pieces(), context, "~" + rewrite.typed_text(title) + "\n"));
-    }
-  }
+  const MenuEdit edit = edit_menu_file(seen, kPieceChars, [&](MenuRewrite& rewrite) {
+    return with_page(rewrite.pieces(), context, "~" + rewrite.typed_text(title) + "\n");
+  });
+  toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+  tell_outcome(context, edit);
+  if (edit.result == EditResult::failed) return 0;
   menu::close_menu_file();
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "toolkit/twin_drawing.h"
 #include "toolkit/video.h"
 #include "editor/menu_rewrite.h"
+#include "editor/notice.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -94,6 +95,10 @@ std::string backup_name(const char* menu_file_name) {
 }
 
 uint8_t delete_choice(const EditContext& context) {
+  if (!may_change_menu_file(context)) return 0;
+  // The question names the choice of the file as the menu loaded it; the deletion works on
+  // that file or on none.
+  const platform::FileSnapshot seen = platform::dos_fsnapshot(menu::menu_file);
   const char* title = menu::menu_model.choice_title[context.current_page][context.current_choice];
   draw_question(context, title);
   const uint8_t key = toolkit::flush_get_key();
@@ -101,13 +106,14 @@ uint8_t delete_choice(const EditContext& context) {
     toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
     return 0;
   }
-  {
-    MenuRewrite rewrite;
-    if (rewrite.read(kPieceChars)) {
-      rewrite.replace(without_choice(rewrite.pieces(), context, title),
-                      context.backs_up_on_delete ? backup_name(menu::menu_file_name) : "");
-    }
-  }
+  const MenuEdit edit = edit_menu_file(
+      seen, kPieceChars,
+      [&](MenuRewrite& rewrite) { return without_choice(rewrite.pieces(), context, title); },
+      context.backs_up_on_delete ? backup_name(menu::menu_file_name) : "");
+  toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
+  tell_outcome(context, edit);
+  // A write that failed leaves the menu as it was; a file changed meanwhile is loaded again.
+  if (edit.result == EditResult::failed) return 0;
   menu::close_menu_file();
   return 1;
 }

@@ -3,6 +3,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/file_mode.h"
 #include "platform/dos/file_text.h"
+#include "platform/dos/replacement_journal.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -23,13 +24,14 @@ bool write_all(platform::DosFile* file, const std::string& bytes) {
   return platform::dos_fwrite(bytes.data(), bytes.size(), file) == bytes.size();
 }
 
-// The file's bytes as they are on disk, whatever its line ends.
-bool read_bytes(const char* name, std::string& bytes) {
+// The file's bytes as they are on disk, whatever its line ends, and what they were read from.
+bool read_bytes(const char* name, std::string& bytes, platform::FileSnapshot* snapshot = nullptr) {
   platform::DosFile* file = platform::dos_fopen(name, "rb");
   if (file == nullptr) return false;
   char chunk[4096];
   for (size_t n; (n = platform::dos_fread(chunk, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
   const bool whole = !platform::dos_ferror(file);
+  if (snapshot != nullptr) *snapshot = platform::dos_fsnapshot(file);
   platform::dos_fclose(file);
   return whole;
 }
@@ -92,6 +94,8 @@ std::string NewContents::text() const {
 bool MenuRewrite::read(int piece_chars) {
   pieces_.clear();
   if (!lock_.acquire(menu::menu_file_name)) return false;
+  // An edit another program left half done is put right before this one reads the file.
+  platform::recover_replacements(menu::menu_file_name);
   platform::DosFile* file = platform::dos_fopen(menu::menu_file_name, "r");
   if (file == nullptr) return false;
   const bool whole = read_pieces(file, piece_chars, pieces_);
@@ -103,7 +107,7 @@ bool MenuRewrite::read(int piece_chars) {
   // What follows a Ctrl-Z is no part of the menu, and the reading above ends there; the new
   // file keeps it as it is all the same.
   std::string bytes;
-  if (!read_bytes(menu::menu_file_name, bytes)) {
+  if (!read_bytes(menu::menu_file_name, bytes, &read_from_)) {
     pieces_.clear();
     return false;
   }
@@ -139,6 +143,22 @@ bool MenuRewrite::replace(const std::string& contents, const std::string& backup
     }
   }
   return platform::dos_fclose(file) == 0;
+}
+
+MenuEdit edit_menu_file(const platform::FileSnapshot& seen, int piece_chars,
+                        const std::function<std::string(MenuRewrite&)>& make,
+                        const std::string& backup_name) {
+  MenuRewrite rewrite;
+  platform::clear_replacement_failure();
+  if (!rewrite.read(piece_chars)) {
+    const int error = platform::dos_last_error();
+    return {EditResult::failed, error != 0 ? error : platform::kAccessDenied};
+  }
+  // The user chose on what the menu showed: a file changed since is not the one they saw.
+  if (!seen.known || !(rewrite.read_from() == seen)) return {EditResult::stale, 0};
+  if (rewrite.replace(make(rewrite), backup_name)) return {EditResult::written, 0};
+  const int error = platform::replacement_failure();
+  return {EditResult::failed, error != 0 ? error : platform::kAccessDenied};
 }
 
 int shown_page_line(int page) {

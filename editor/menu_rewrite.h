@@ -5,9 +5,11 @@
 // it in one step. A file that cannot be replaced (one the user may not write) stays as it is.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_files.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/file_text.h"
 
@@ -64,11 +66,31 @@ class MenuRewrite {
   // menu file. False when nothing changed.
   bool replace(const std::string& contents, const std::string& backup_name = {});
 
+  // The file as read, to be compared with the one the menu was loaded from.
+  const platform::FileSnapshot& read_from() const { return read_from_; }
+
  private:
+  platform::FileSnapshot read_from_;
   platform::FileLock lock_;
   std::vector<std::string> pieces_;
   std::string tail_;  // the file from its Ctrl-Z on, which reading it as text does not give
   platform::TextEncoding encoding_ = platform::TextEncoding::utf8;
 };
+
+enum class EditResult {
+  written,  // the new contents are in place
+  stale,    // the file is no longer the one the menu showed: nothing was written
+  failed,   // the file could not be read or written: it stays as it was
+};
+struct MenuEdit {
+  EditResult result;
+  int error;  // for failed, the DOS error code of the refusal or the failure
+};
+
+// One edit of the menu file under its lock: the file is read, compared with seen (the file as
+// the menu loaded it), and, when it is still that file, replaced by what make gives.
+MenuEdit edit_menu_file(const platform::FileSnapshot& seen, int piece_chars,
+                        const std::function<std::string(MenuRewrite&)>& make,
+                        const std::string& backup_name = {});
 
 }  // namespace kestro::editor

@@ -71,10 +71,12 @@ bool kept_in(const std::vector<std::string>& part, const std::vector<std::string
 
 void make_tree(const std::string& root) {
   for (const char* folder : {"/WP51", "/MENU", "/DOS"}) std::filesystem::create_directory(root + folder);
-  kestro::fuzzing::write_file(root + "/WP51/wp.exe", "");
-  kestro::fuzzing::write_file(root + "/MENU/kestro", "");
-  kestro::fuzzing::write_file(root + "/MENU/kestro2", "");
-  kestro::fuzzing::write_file(root + "/DOS/sh", "");
+  // Programs their user may run, which is what the add-a-choice search takes.
+  for (const char* program : {"/WP51/wp.exe", "/MENU/kestro", "/MENU/kestro2", "/DOS/sh"}) {
+    kestro::fuzzing::write_file(root + program, "");
+    std::filesystem::permissions(root + program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/read_failure.h"
 #include "platform/system_log.h"
+#include "platform/dos/file_lock.h"
+#include "editor/notice.h"
 #include "toolkit/strings.h"
+#include "shell/shell_state.h"
 #include "shell/variant.h"
 
 namespace kestro::shell {
@@ -82,6 +85,9 @@ ReaderView read_view(const std::string& bytes) {
 // that it would have repeated are written out before the file's end, so that they keep the
 // values they had.
 void rewrite_line(size_t index, const char* two) {
+  // Another program's rewrite goes first, and this one reads the file it left.
+  platform::FileLock lock;
+  lock.acquire(kSettingsFile);
   platform::DosFile* in = platform::dos_fopen(kSettingsFile, "rb");
   if (in == nullptr) return;
   // The reader uses a few hundred bytes at most; the rest is only copied.
@@ -194,7 +200,13 @@ void toggle_label_style() {
     settings.label_style = 0;
     text = "00";
   }
+  platform::clear_replacement_failure();
   rewrite_line(2, text);
+  // The labels switch for this run all the same; the file that keeps them stays as it was.
+  if (const int failure = platform::replacement_failure(); failure != 0) {
+    editor::show_notice(screen_save_buffer,
+                        platform::could_not_be_written("The settings file", failure));
+  }
 }
 
 }  // namespace kestro::shell

@@ -1,28 +1,18 @@
-// DOS file services over POSIX: text files, delete, rename and directory search.
+// DOS file services over POSIX: text files, delete, rename, and (through the headers included
+// here) the drive table and directory search. Text mode reads LF and CR LF alike and ends a
+// file at Ctrl-Z; it writes LF.
 //
-// The core keeps DOS paths (drive letter, colon, backslashes); the drive table maps each drive
-// letter to a host directory (C: is "/" by default, KESTRO_DRIVES maps others, for example
-// "C=/,D=/media/data"). A path with a drive letter or a leading backslash is taken from that
-// drive's directory, any other path from the working directory. Text mode reads LF and CR LF
-// alike and ends a file at Ctrl-Z; it writes LF.
-//
-// A file opened with "w" is the one way the system replaces a file, and it replaces the old
-// contents only when it is closed: the new contents are written in full beside the old file,
-// flushed and renamed over it in one step, so a failure or a kill leaves either the old or the
-// new file, never a half-written one, and no temporary file. A file the user may not write
-// cannot be opened with "w", just as the DOS create fails on it; a replaced file keeps its
-// permission bits, owner and group as far as the user may give them. Where a rename would
-// change what the user has (the file has other hard links, its owner could not stay, or its
-// directory may not be written while the file may), the file is overwritten in place instead,
-// once the room for the new contents is reserved, so that a full disk changes nothing. A
-// symbolic link the user made for a document leads to the file replaced; kt.bat, and any link
-// somebody else left, is replaced itself, never followed.
+// A file opened with "w" replaces the old one whole (platform/dos/file_replacement.h).
 //
 // Only a regular file is read or written: a directory, a pipe or a device is refused.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/dos/dir_search.h"
+#include "platform/dos/drive_table.h"
+#include "platform/dos/file_replacement.h"
 
 namespace kestro::platform {
 
@@ -33,6 +23,8 @@ inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNotSameDevice = 17;
 inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kWriteFault = 29;  // the disk failed to write (an I/O error)
+inline constexpr int kDiskFull = 39;    // no room left on the disk, or over the user's quota
 
 // Attribute bits of a directory entry.
 inline constexpr uint8_t kAttrReadOnly = 0x01;
@@ -40,30 +32,6 @@ inline constexpr uint8_t kAttrHidden = 0x02;
 inline constexpr uint8_t kAttrSystem = 0x04;
 inline constexpr uint8_t kAttrDirectory = 0x10;
 inline constexpr uint8_t kAttrArchive = 0x20;
-
-// Where DOS paths lead on the host.
-struct DriveTable {
-  std::string drive_root[26];   // host directory of A: ... Z:, empty when not mapped
-  int current_drive = 2;        // 0 = A:, 2 = C:
-  std::string working_directory;  // host directory of relative paths; empty: the process's own
-};
-
-// Reads KESTRO_DRIVES (C: = "/" unless it says otherwise) into the table the services use.
-void configure_drives_from_environment();
-void set_drive_table(const DriveTable& table);
-const DriveTable& drive_table();
-
-// The host path of a DOS path; false when it cannot be mapped (a drive that is not mapped, a
-// name that cannot be a host path). Names are blind to letter case, as on DOS: where nothing has
-// a name of the path as written, the entry of its directory whose name differs only in case is
-// taken (the first in sorted order), component by component; a name nothing has is kept as
-// written, which a new file then gets.
-bool map_dos_path(const std::string& dos_path, std::string& host_path);
-// The host path through the given table, the names as written.
-bool map_dos_path(const std::string& dos_path, const DriveTable& drives, std::string& host_path);
-// The host path with each name that nothing has as written replaced by the entry whose name
-// differs only in letter case (relative to the working directory for a relative path).
-std::string find_letter_case(const std::string& host);
 
 // An open text file: a handle of the file services, opened by dos_fopen and ended by dos_fclose.
 struct DosFile;
@@ -100,27 +68,25 @@ bool dos_ferror(DosFile* file);
 
 int dos_last_error();
 
-// Removes the temporary files of replacements still being written: for the handlers of the
-// signals that end the program (it calls only unlink), and at exit.
-void remove_temporary_files();
+// What an open file held when it was opened: its size, its time of change and a hash of its
+// bytes. Not known when the file has changed since (or it is no file opened for reading).
+struct FileSnapshot {
+  bool known = false;
+  long long size = 0;
+  long long modified_ns = 0;
+  unsigned long long hash = 0;
+  bool operator==(const FileSnapshot&) const = default;
+};
+FileSnapshot dos_fsnapshot(DosFile* file);
+
 int dos_remove(const char* dos_path);                      // 0 or a DOS error code
 int dos_rename(const char* old_path, const char* new_path);  // 0 or a DOS error code
 // Opens the file for reading and closes it again: 0, or the DOS error code.
 int dos_test_open(const char* dos_path);
-
-// The find record that find-first and find-next fill (the disk transfer area's entry).
-struct FindRecord {
-  uint8_t attribute = 0;
-  char name[256] = {};  // the host name as listed (POSIX names run past DOS's 8 + 1 + 3)
-  // Internal state of the search.
-  void* search = nullptr;
-};
-
-// find-first: entries of the directory named by pattern (a path ending in \*.* or a name
-// pattern), sorted by name; with kAttrDirectory in mask directories are listed as well as
-// files. 0, or a DOS error code (kNoMoreFiles, kPathNotFound...).
-int dos_find_first(const char* pattern, uint8_t mask, FindRecord& record);
-int dos_find_next(FindRecord& record);
-void dos_find_close(FindRecord& record);  // ends a search early
+// The user may run the file: a regular file with a permission to execute it for them.
+bool dos_may_execute(const char* dos_path);
+// The user could change the file by hand, so the editors may: the name leads to a regular file
+// the user may write, through no symbolic link but the user's own.
+bool dos_may_change(const char* dos_path);
 
 }  // namespace kestro::platform

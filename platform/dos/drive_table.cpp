@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_files.h"
+#include "platform/dos/drive_table.h"
 #include "platform/host_text.h"
 
 namespace kestro::platform {

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos/dos_files.h"
 #include "platform/dos/file_system.h"
@@ -62,12 +65,25 @@ bool same_file(int fd, const std::string& host) {
          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
+// The files this program holds locked, so that clearing up after another program does not
+// wait for a lock this one holds.
+std::vector<std::pair<dev_t, ino_t>> held_files;
+
 }  // namespace
 
+bool FileLock::held_here(dev_t device, ino_t inode) {
+  return std::find(held_files.begin(), held_files.end(), std::make_pair(device, inode)) !=
+         held_files.end();
+}
+
 bool FileLock::acquire(const char* dos_path) {
-  release();
   std::string host;
   if (dos_path == nullptr || *dos_path == '\0' || !map_dos_path(dos_path, host)) return false;
+  return acquire_host(host);
+}
+
+bool FileLock::acquire_host(const std::string& host) {
+  release();
   for (;;) {
     bool for_writing = false;
     const int fd = open_for_lock(host, for_writing);
@@ -77,7 +93,12 @@ bool FileLock::acquire(const char* dos_path) {
       return false;
     }
     if (same_file(fd, host)) {
+      struct stat st{};
+      fstat(fd, &st);
       fd_ = fd;
+      device_ = st.st_dev;
+      inode_ = st.st_ino;
+      held_files.emplace_back(device_, inode_);
       return true;
     }
     // The holder before this one replaced the file: the new one is the one to lock.
@@ -86,7 +107,10 @@ bool FileLock::acquire(const char* dos_path) {
 }
 
 void FileLock::release() {
-  if (fd_ >= 0) file_system().close(fd_);
+  if (fd_ < 0) return;
+  const auto at = std::find(held_files.begin(), held_files.end(), std::make_pair(device_, inode_));
+  if (at != held_files.end()) held_files.erase(at);
+  file_system().close(fd_);
   fd_ = -1;
 }
 

@@ -4,6 +4,10 @@
 // file system take the same lock.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+
 namespace kestro::platform {
 
 class FileLock {
@@ -17,11 +21,17 @@ class FileLock {
   // that the name still leads to the file locked (another holder may have put a new file in its
   // place meanwhile). False when the file cannot be opened.
   bool acquire(const char* dos_path);
+  // The same for a host path.
+  bool acquire_host(const std::string& host);
   void release();
+  // This program holds the lock of the file with that device and inode, in some FileLock.
+  static bool held_here(dev_t device, ino_t inode);
   bool held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace kestro::platform

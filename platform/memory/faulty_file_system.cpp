@@ -26,6 +26,9 @@ bool fails() {
       std::raise(SIGTERM);
       errno = EINTR;
       return true;
+    case Fault::kill:
+      std::raise(SIGKILL);
+      return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@ enum class Fault {
   permission,   // EACCES
   io_error,     // EIO
   end_program,  // SIGTERM, as if the user's session ended right there
+  kill,         // SIGKILL: the program ends there without a chance to clear up
 };
 
 // From now on every call of the file services is counted from 1, and the one numbered at fails

@@ -111,14 +111,22 @@ TEST_P(MessageEditorTest, TheFileAlwaysHoldsThreeLines) {
   }
 }
 
-TEST_P(MessageEditorTest, AReadOnlyMessageFileStaysAsItWas) {
+// The refusal is said in the dialog until a key; then the menu is as it was.
+TEST_P(MessageEditorTest, AReadOnlyMessageFileStaysAsItWasAndTheUserIsTold) {
   write_file("kestro.bmf", "keep\r\nthis\r\n");
   chmod(path("kestro.bmf").c_str(), 0444);
   const std::vector<uint8_t> menu_screen = screen();
-  m().keys("new").key(kEnter).key(kEnter);
+  m().keys("new").key(kEnter).key(kEnter).keys(" ");
   edit();
   EXPECT_EQ(read_file("kestro.bmf"), "keep\r\nthis\r\n");
   EXPECT_EQ(screen(), menu_screen);
+  // Without the key, the message stands in the dialog.
+  m().keys("new").key(kEnter).key(kEnter);
+  EXPECT_THROW(edit(), platform::ScriptEnd);
+  EXPECT_NE(m().row_text(10).find("The blackout message could not be written: permission was denied."),
+            std::string::npos)
+      << m().row_text(10);
+  EXPECT_NE(m().row_text(11).find("Press almost any key..."), std::string::npos);
 }
 
 KESTRO_BOTH_PROGRAMS(MessageEditorTest);

@@ -43,14 +43,19 @@ expect_menu_back() {
 expect_same_file() {  # expect_same_file EXPECTED ACTUAL
   cmp -s "$1" "$2" || fail "$2 holds: $(cat -A "$2")"
 }
-# Alt-M with a message of two lines; the dialog has closed when the function returns.
-type_message() {
+# Alt-M with a message of two lines; the dialog has closed when the function returns. With a
+# reason, the write fails: the dialog says so until a key.
+type_message() {  # type_message LINE1 LINE2 [REASON]
   keys M-m
   expect_text "Enter the blackout message to be displayed"
   keys -l "$1"
   keys Enter
   keys -l "$2"
   keys Enter Enter
+  if [ -n "${3:-}" ]; then
+    expect_text "The blackout message could not be written: $3."
+    keys x
+  fi
   for _ in $(seq 100); do
     capture | grep -qF "Enter the blackout message" || return 0
     sleep 0.1
@@ -152,14 +157,14 @@ case $scenario in
     start disk
     # Whatever room is left goes to a file of its own.
     dd if=/dev/zero of="$work/disk/filler" bs=4096 2>/dev/null
-    type_message "A message that finds no room" "on this disk"
+    type_message "A message that finds no room" "on this disk" "the disk is full"
     expect_old_message_kept
     ;;
   read_only_directory)
     mount_disk
     start disk
     mount -o remount,ro "$work/disk" || { echo "the tmpfs may not be made read-only here: skipped"; exit 77; }
-    type_message "A message for a directory" "that may not be written"
+    type_message "A message for a directory" "that may not be written" "permission was denied"
     expect_old_message_kept
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;

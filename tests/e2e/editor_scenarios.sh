@@ -148,33 +148,27 @@ case $scenario in
     esac
     ;;
   read_only_kestro|read_only_kestro2)
+    # A menu file its user may not write: each editor says so at once, asks nothing, searches
+    # nothing, and a key closes the message.
     make_drive_c
     start "KESTRO_DRIVES=C=$work/c"
     chmod a-w "$work/$menu_file"
-    keys M-d
-    expect_text "DELETE a Menu Option"
-    keys y
-    expect_gone "DELETE a Menu Option"
-    keys M-p
-    expect_text "ADD a page to the menu"
-    keys -l "Games"
-    keys Enter
-    expect_gone "ADD a page to the menu"
-    keys M-a
-    expect_text "Enter the name of the new menu option"
-    keys -l "Say hello"
-    keys Enter
-    keys -l "hello"
-    keys Enter
-    keys -l "menu.bat"
-    keys Enter
-    expect_text "Page 1 of 2"
-    expect_text "First choice"
+    for key in M-d M-p M-a; do
+      keys $key
+      expect_text "The menu file $menu_file cannot be changed."
+      expect_no_text "DELETE a Menu Option"
+      expect_no_text "Enter the name of the new menu option"
+      keys x
+      expect_gone "cannot be changed"
+      expect_text "Editors page one"
+    done
     [ "$(cat "$work/$menu_file")" = "$before" ] || fail "the read-only menu file changed"
     expect_no_stray_files
     ;;
   two_at_once_kestro)
-    # kestro and kestro2 on one menu file, each deleting a choice of its own at the same moment.
+    # kestro and kestro2 on one menu file, each with the question to delete a choice of its own
+    # up: the one that answers second answered on a file that has changed since. It writes
+    # nothing, says so, and shows the file as it now is.
     start
     tm new-session -d -s other -x 80 -y 25 "cd '$work' && env LANG=C.UTF-8 kestro2 $menu_file; sleep 600"
     for _ in $(seq 100); do tm capture-pane -p -t other | grep -qF "Editors page one" && break; sleep 0.1; done
@@ -184,10 +178,27 @@ case $scenario in
     tm send-keys -t other M-d
     for _ in $(seq 100); do tm capture-pane -p -t other | grep -qF "DELETE a Menu Option" && break; sleep 0.1; done
     expect_text "DELETE a Menu Option"
-    tm send-keys -t e2e y \; send-keys -t other y
-    expect_menu "$(without ':First choice' '\echo first' \
+    keys y
+    expect_menu "$(without ':First choice' '\echo first')" "the first deletion is not in the file"
+    tm send-keys -t other y
+    for _ in $(seq 100); do
+      tm capture-pane -p -t other | grep -qF "The menu file was changed meanwhile" && break
+      sleep 0.1
+    done
+    tm capture-pane -p -t other | grep -qF "The menu file was changed meanwhile" ||
+      fail "the second program did not say that the file had changed"
+    menu_is "$(without ':First choice' '\echo first')" || fail "the stale deletion changed the file"
+    # A key closes the message; the menu, loaded again, deletes what the user now sees.
+    tm send-keys -t other x
+    for _ in $(seq 100); do tm capture-pane -p -t other | grep -qF "Second choice" && break; sleep 0.1; done
+    tm send-keys -t other M-d
+    for _ in $(seq 100); do tm capture-pane -p -t other | grep -qF "DELETE a Menu Option" && break; sleep 0.1; done
+    tm send-keys -t other y
+    # It was the page's only choice now: the page goes with it.
+    expect_menu "$(without '~Editors page one' ':First choice' '\echo first' \
                    ':Second choice' '?The second of two on this page' '\echo second')" \
-      "the two deletions are not both in the file"
+      "the second deletion, made again, is not in the file"
+    expect_no_stray_files editors.mn  # kestro's backup
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac

@@ -47,6 +47,8 @@ editor::EditContext context(bool backup) {
 
 class EditorFaults : public MachineTest {
  protected:
+  bool in_place_ = false;
+
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir())) out.push_back(e.path().filename());
@@ -62,7 +64,12 @@ class EditorFaults : public MachineTest {
     for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
     write_file("kestro.mnu", kOld);
     for (const char* d : {"WP51", "MENU", "DOS"}) fs::create_directories(path(d));
-    for (const char* f : {"WP51/wp.exe", "MENU/kestro", "DOS/sh"}) std::ofstream(path(f)) << "MZ";
+    for (const char* f : {"WP51/wp.exe", "MENU/kestro", "DOS/sh"}) {
+      std::ofstream(path(f)) << "MZ";
+      fs::permissions(path(f), fs::perms::owner_exec, fs::perm_options::add);
+    }
+    // Another name of the menu file: the edit overwrites it in place.
+    if (in_place_) link(path("kestro.mnu").c_str(), path("other.mnu").c_str());
     menu::set_menu_file_name("kestro.mnu");
     menu::load_menu("banner");
     m().keys(keys + "   ");
@@ -91,9 +98,14 @@ class EditorFaults : public MachineTest {
   void expect_old_or_new(const Edit& edit) {
     const std::string now = read_file("kestro.mnu");
     EXPECT_TRUE(now == kOld || now == edit.new_contents) << "the menu file holds: " << now;
-    const std::vector<std::string> only_menu = {"DOS", "MENU", "WP51", "kestro.mnu"};
+    std::vector<std::string> only_menu = {"DOS", "MENU", "WP51", "kestro.mnu"};
     std::vector<std::string> with_backup = {"DOS", "MENU", "WP51", "kestro.mn", "kestro.mnu"};
-    const std::vector<std::string> found = names();
+    if (in_place_) {
+      EXPECT_EQ(read_file("other.mnu"), now);
+      only_menu.push_back("other.mnu");
+      with_backup.push_back("other.mnu");
+    }
+    std::vector<std::string> found = names();
     if (edit.backup && found == with_backup) {
       EXPECT_EQ(read_file("kestro.mn"), kOld);
     } else {
@@ -156,6 +168,40 @@ TEST_F(EditorFaults, ProgramEndedAtAnyCallLeavesTheOldOrTheNewMenuFileAndNothing
       expect_old_or_new(edit);
     }
   }
+}
+
+// Killed at any call, by rename and in place (another name of the file), and then started
+// again: the menu file is the old or the new one, and the start has cleared every hidden file.
+TEST_F(EditorFaults, KilledAtAnyCallLeavesTheOldOrTheNewMenuFileOnceStartedAgain) {
+  int points = 0;
+  for (bool in_place : {false, true}) {
+    in_place_ = in_place;
+    for (const Edit& edit : kEdits) {
+      const int calls = calls_of(edit);
+      for (int at = 1; at <= calls; ++at, ++points) {
+        SCOPED_TRACE(std::string(edit.name) + (in_place ? " in place" : "") + ", killed at call " +
+                     std::to_string(at) + " of " + std::to_string(calls));
+        prepare(edit.keys);
+        const pid_t child = fork();
+        if (child == 0) {
+          platform::memory::inject_fault(at, Fault::kill);
+          run_edit(edit);
+          _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        // The next start, a program of its own, loads the menu.
+        const pid_t start = fork();
+        if (start == 0) {
+          menu::load_menu("banner");
+          _exit(0);
+        }
+        waitpid(start, &status, 0);
+        expect_old_or_new(edit);
+      }
+    }
+  }
+  EXPECT_GT(points, 100);
 }
 
 }  // namespace

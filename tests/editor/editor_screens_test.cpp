@@ -138,6 +138,7 @@ TEST_P(EditorScreens, AProgramFoundNowhereComesBackForACorrection) {
 TEST_P(EditorScreens, AMessageOfAFailedSearchLeavesNothingOfTheRowsBefore) {
   fs::create_directories(path("WP51"));
   std::ofstream(path("WP51/wp.exe")) << "MZ";
+  fs::permissions(path("WP51/wp.exe"), fs::perms::owner_exec, fs::perm_options::add);
   fs::create_directories(path("A/Very/Long/Path/Of/Directories/That/Runs/Past/The/Frame/Of/The/Screen"));
   m().key(keys::kAltA).keys("Letters\r").keys("wp.exe\r").keys("menu.bat\r");
   run();

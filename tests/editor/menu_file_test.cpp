@@ -36,7 +36,9 @@ class EditorFiles : public testing::ShellTest {
   }
 };
 
-TEST_P(EditorFiles, TwoProgramsDeletingAtOnceKeepBothDeletions) {
+// The user answered on the file as the menu showed it: another program's change in between is
+// kept, nothing of the answer is written, the user is told, and the menu shows the file anew.
+TEST_P(EditorFiles, ADeletionOfAFileChangedMeanwhileWritesNothingAndSaysSo) {
   if (!testing::lock_list_readable()) GTEST_SKIP() << "no /proc/locks to see the editor wait";
   menu(kThree);
   // The other program is in the middle of its deletion of Gamma: it holds the lock.
@@ -52,10 +54,31 @@ TEST_P(EditorFiles, TwoProgramsDeletingAtOnceKeepBothDeletions) {
   m().key(keys::kDown).key(keys::kAltD).keys("y");
   run();
   other_program.join();
-  EXPECT_EQ(read_file("menu.mnu"), "1F\n~Tools\n:Alpha\n\\echo a\n!\n");
-  // kestro's backup is the file it changed: the other program's.
-  if (is_kestro()) {
-    EXPECT_EQ(read_file("menu.mn"), after_other);
+  EXPECT_EQ(read_file("menu.mnu"), after_other);
+  EXPECT_NE(m().row_text(9).find("The menu file was changed meanwhile"), std::string::npos)
+      << m().row_text(9);
+  EXPECT_FALSE(fs::exists(path("menu.mn")));
+  // The next deletion works on the file as it now is.
+  m().key(keys::kAltD).keys("y");
+  run();
+  EXPECT_EQ(read_file("menu.mnu"), "1F\n~Tools\n:Beta\n\\echo b\n!\n");
+}
+
+// A menu file its user may not change: Alt-A, Alt-D and Alt-P say so at once, naming the file,
+// and a key closes the message; nothing is asked, searched or written.
+TEST_P(EditorFiles, AMenuFileThatMayNotBeChangedLocksTheEditorsAtOnce) {
+  for (const auto& key : {keys::kAltA, keys::kAltD, keys::kAltP}) {
+    menu(kThree);
+    fs::permissions(path("menu.mnu"), static_cast<fs::perms>(0444));
+    m().key(key);
+    run();
+    EXPECT_NE(m().row_text(9).find("The menu file menu.mnu cannot be changed."), std::string::npos)
+        << m().row_text(9);
+    EXPECT_NE(m().row_text(12).find("Press almost any key..."), std::string::npos);
+    m().key(key).keys(" ");
+    run();
+    EXPECT_EQ(m().row_text(9).find("cannot be changed"), std::string::npos);
+    EXPECT_EQ(read_file("menu.mnu"), kThree);
   }
 }
 
@@ -106,6 +129,7 @@ TEST_P(EditorFiles, ADirectoryOrProgramNameTheShellWouldSplitIsQuoted) {
   for (const char* d : {"My Apps", "MENU", "DOS"}) fs::create_directories(path(d));
   for (const char* f : {"My Apps/my prog", "MENU/kestro", "MENU/kestro2", "DOS/sh"}) {
     write_file(f, "#!/bin/sh\n");
+    fs::permissions(path(f), fs::perms::owner_exec, fs::perm_options::add);
   }
   m().key(keys::kAltA).keys("Mine\r").keys("my prog\r").keys("menu.bat\r");
   run();

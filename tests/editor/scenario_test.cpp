@@ -7,7 +7,8 @@
 //   programs: kestro kestro2        which programs run it (both when not given)
 //   drives: 2                       the settings file's count of drives to search (1 when not given)
 //   tree: C:WP51/wp.exe D:GAMES/    files and directories of the drives (a name ending in "/" is
-//                                   a directory); C: and D: are directories of their own
+//                                   a directory, one ending in "~" a file its user may not run);
+//                                   C: and D: are directories of their own
 //   keys: PgDn Alt-D "y"            keys by name (Enter, Esc, Del, PgDn... as the PC keyboard
 //                                   names them, Alt-x) and "text" typed a character at a time
 //   kestro backup: before           the backup kestro keeps, as before.mnu (none when not given)
@@ -140,8 +141,12 @@ class EditorScenario : public MachineTest, public ::testing::WithParamInterface<
       if (item.back() == '/') {
         fs::create_directories(made);
       } else {
-        fs::create_directories(made.parent_path());
-        std::ofstream(made) << "#!/bin/sh\n";
+        // A program the user may run; one marked with a closing "~" only a file to read.
+        const bool runs = made.string().back() != '~';
+        const fs::path file = runs ? made : fs::path(made.string().substr(0, made.string().size() - 1));
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\n";
+        if (runs) fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add);
       }
     }
   }

@@ -65,6 +65,7 @@ TEST_P(Utf8MenuFile, AddAChoiceFindsTheAccentedPageAndTheProgramByItsUtf8Name) {
   for (const std::string& f : {"Apps/caf" + kE, std::string("MENU/kestro"),
                               std::string("MENU/kestro2"), std::string("DOS/sh")}) {
     write_file(f, "#!/bin/sh\n");
+    fs::permissions(path(f), fs::perms::owner_exec, fs::perm_options::add);
   }
   m().key(keys::kAltA).keys("Caf\x82 time\r").keys("caf\x82\r").keys("menu.bat\r");
   run();

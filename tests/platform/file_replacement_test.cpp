@@ -138,12 +138,11 @@ TEST_F(FileReplacement, ChainOfTheUsersLinksLeadsToTheFileAtItsEnd) {
   EXPECT_TRUE(S_ISLNK(status("kestro.mcf").st_mode));
   EXPECT_TRUE(S_ISLNK(status("shared/current.mcf").st_mode));
   EXPECT_EQ(read_file("shared/kestro.mcf"), "07\n");
-  // A chain that goes round ends nowhere: the name itself gets the file.
+  // A chain that goes round ends nowhere: nothing is written, and the links stay.
   std::filesystem::create_symlink("loop.b", path("loop.a"));
   std::filesystem::create_symlink("loop.a", path("loop.b"));
-  ASSERT_TRUE(replace("loop.a", "new\n"));
-  EXPECT_TRUE(S_ISREG(status("loop.a").st_mode));
-  EXPECT_EQ(read_file("loop.a"), "new\n");
+  EXPECT_FALSE(replace("loop.a", "new\n"));
+  EXPECT_TRUE(S_ISLNK(status("loop.a").st_mode));
 }
 
 TEST_F(FileReplacement, KtBatIsNeverWrittenThroughALink) {
@@ -155,14 +154,20 @@ TEST_F(FileReplacement, KtBatIsNeverWrittenThroughALink) {
   EXPECT_EQ(read_file("elsewhere"), "keep\n");
 }
 
-TEST_F(FileReplacement, LinkSomebodyElseLeftIsReplacedNotFollowed) {
+// The file stays as its owner made it: the link is neither followed nor replaced, and the
+// user is told that the write was refused.
+TEST_F(FileReplacement, LinkSomebodyElseLeftIsNeitherReplacedNorFollowed) {
   need_root();
   write_file("theirs", "keep\n");
   std::filesystem::create_symlink(path("theirs"), path("kestro.bmf"));
   ASSERT_EQ(lchown(path("kestro.bmf").c_str(), kOtherUser, kOtherGroup), 0);
-  ASSERT_TRUE(replace("kestro.bmf", "message\n"));
-  EXPECT_TRUE(S_ISREG(status("kestro.bmf").st_mode));
+  platform::clear_replacement_failure();
+  EXPECT_FALSE(replace("kestro.bmf", "message\n"));
+  EXPECT_EQ(platform::replacement_failure(), platform::kAccessDenied);
+  EXPECT_TRUE(S_ISLNK(status("kestro.bmf").st_mode));
   EXPECT_EQ(read_file("theirs"), "keep\n");
+  EXPECT_FALSE(platform::dos_may_change("kestro.bmf"));
+  EXPECT_EQ(listing(), "kestro.bmf theirs ");
 }
 
 TEST_F(FileReplacement, AnotherNameOfTheFileSeesTheNewContents) {
@@ -227,6 +232,79 @@ TEST_F(FileReplacement, FailureOfAnyCallLeavesAFileOverwrittenInPlaceOldOrNew) {
   }
   EXPECT_TRUE(refused);
   EXPECT_EQ(listing().size(), std::string("also.mnu menu.mnu ").size());
+}
+
+// The kiosk user's rewrites in place, killed at each call and then started again (its first
+// read clears up): another name of the file, a file of another owner the user may write, and a
+// directory of root's holding a file of the user's (its journal then lies under /var/tmp). The
+// file is the old or the new one byte for byte, and no hidden file is left anywhere.
+TEST_F(FileReplacement, KilledAtAnyCallInPlaceLeavesTheOldOrTheNewFileOnceStartedAgain) {
+  need_root();
+  const std::string old_text = "old contents\n";
+  const std::string new_text(9000, 'n');
+  // Where the file stands: its directory's permission bits, its owner, another name of it.
+  struct Case {
+    const char* name;
+    mode_t directory_mode;
+    uid_t file_owner;
+    bool hard_link;
+  } const cases[] = {
+      {"another name of the file", 0777, kOtherUser, true},
+      {"another owner's file", 0777, 0, false},
+      {"a directory of root's", 0755, kOtherUser, false},
+  };
+  int points = 0;
+  for (const auto& c : cases) {
+    auto prepare = [&] {
+      for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove_all(e.path());
+      ASSERT_EQ(chmod(dir().c_str(), c.directory_mode), 0);
+      write_file("menu.mnu", old_text);
+      ASSERT_EQ(chmod(path("menu.mnu").c_str(), 0666), 0);
+      ASSERT_EQ(chown(path("menu.mnu").c_str(), c.file_owner, c.file_owner == 0 ? 0 : kOtherGroup), 0);
+      if (c.hard_link) {
+        ASSERT_EQ(link(path("menu.mnu").c_str(), path("also.mnu").c_str()), 0);
+      }
+    };
+    const std::string names = c.hard_link ? "also.mnu menu.mnu " : "menu.mnu ";
+    prepare();
+    const ino_t inode = status("menu.mnu").st_ino;
+    const std::string shared_journal = "/var/tmp/.kestro-journal-" +
+                                       std::to_string(status("menu.mnu").st_dev) + "-" +
+                                       std::to_string(inode);
+    // The calls the rewrite makes, counted in the user's own program.
+    const pid_t counting = fork();
+    if (counting == 0) {
+      if (setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0) _exit(255);
+      platform::memory::inject_fault(0, platform::memory::Fault::none);
+      const bool ok = replace("menu.mnu", new_text);
+      _exit(ok ? platform::memory::file_calls() : 255);
+    }
+    int status_code = 0;
+    waitpid(counting, &status_code, 0);
+    const int calls = WEXITSTATUS(status_code);
+    ASSERT_TRUE(calls > 0 && calls < 255) << c.name;
+    ASSERT_EQ(read_file("menu.mnu"), new_text) << c.name;
+    EXPECT_EQ(status("menu.mnu").st_ino, inode) << c.name << ": not written in place";
+    for (int at = 1; at <= calls; ++at, ++points) {
+      SCOPED_TRACE(std::string(c.name) + ", killed at call " + std::to_string(at));
+      prepare();
+      EXPECT_FALSE(as_other_user([&] {
+        platform::memory::inject_fault(at, platform::memory::Fault::kill);
+        return replace("menu.mnu", new_text);
+      }));
+      as_other_user([] {
+        platform::DosFile* file = platform::dos_fopen("menu.mnu", "r");
+        if (file != nullptr) platform::dos_fclose(file);
+        return true;
+      });
+      const std::string now = read_file("menu.mnu");
+      EXPECT_TRUE(now == old_text || now == new_text) << now.size() << " bytes";
+      EXPECT_EQ(listing(), names);
+      EXPECT_FALSE(std::filesystem::exists(shared_journal));
+    }
+  }
+  ASSERT_EQ(chmod(dir().c_str(), 0700), 0);
+  EXPECT_GT(points, 30);
 }
 
 TEST_F(FileReplacement, OnlyRegularFilesAreReadOrWritten) {

@@ -62,10 +62,26 @@ class RewriteFaults : public MachineTest {
     menu::load_menu("banner");
   }
 
+  void fresh(const Rewrite& rewrite) {
+    reset_globals();
+    use_machine(false);
+    rewrite.prepare();
+  }
+  // How many calls of the file services the rewrite makes when nothing fails.
+  int calls_of(const Rewrite& rewrite) {
+    fresh(rewrite);
+    platform::memory::inject_fault(0, Fault::none);
+    rewrite.run();
+    const int calls = platform::memory::file_calls();
+    platform::memory::remove_fault();
+    return calls;
+  }
+
   std::vector<Rewrite> rewrites() {
     auto settings_file = [this] {
       clear_directory();
       write_file(shell::kSettingsFile, kSettings);
+      m().keys(" ");  // for a message, if there is one
     };
     auto toggle = [] {
       shell::settings.label_style = 0;
@@ -87,6 +103,7 @@ class RewriteFaults : public MachineTest {
            clear_directory();
            write_file(shell::kSettingsFile, kSettings);
            link(path(shell::kSettingsFile).c_str(), path("shared.mcf").c_str());
+           m().keys(" ");
          },
          toggle, {kSettings, kToggled}, kToggled, {shell::kSettingsFile, "shared.mcf"}},
         {"kt.bat", "kt.bat",
@@ -110,6 +127,25 @@ class RewriteFaults : public MachineTest {
          },
          [] { return menu::run_choice(0, 0) == 0; }, {kOldBatch, "", kNewBatch}, kNewBatch,
          {"kt.bat", "kt.link", "test.mnu"}},
+        {"the blackout minutes in place", shell::kSettingsFile,
+         [this] {
+           clear_directory();
+           write_file(shell::kSettingsFile, kSettings);
+           link(path(shell::kSettingsFile).c_str(), path("shared.mcf").c_str());
+         },
+         [] {
+           shell::save_blackout_minutes("7");
+           return true;
+         },
+         {kSettings, kMinutes}, kMinutes, {shell::kSettingsFile, "shared.mcf"}},
+        {"the blackout message in place", blackout::kMessageFile,
+         [this] {
+           clear_directory();
+           write_file(blackout::kMessageFile, kOldMessage);
+           link(path(blackout::kMessageFile).c_str(), path("shared.bmf").c_str());
+         },
+         [] { return blackout::write_blackout_message({"new", "", ""}); },
+         {kOldMessage, kNewMessage}, kNewMessage, {blackout::kMessageFile, "shared.bmf"}},
         {"the blackout message", blackout::kMessageFile,
          [this] {
            clear_directory();
@@ -169,18 +205,10 @@ TEST_F(RewriteFaults, EveryCallFailingLeavesTheOldOrTheNewFileAndNothingElse) {
 
 TEST_F(RewriteFaults, ProgramEndedAtAnyCallLeavesTheOldOrTheNewFileAndNothingElse) {
   for (const Rewrite& rewrite : rewrites()) {
-    reset_globals();
-    use_machine(false);
-    rewrite.prepare();
-    platform::memory::inject_fault(0, Fault::none);
-    rewrite.run();
-    const int calls = platform::memory::file_calls();
-    platform::memory::remove_fault();
+    const int calls = calls_of(rewrite);
     for (int at = 1; at <= calls; ++at) {
       SCOPED_TRACE(std::string(rewrite.name) + ", ended at call " + std::to_string(at));
-      reset_globals();
-      use_machine(false);
-      rewrite.prepare();
+      fresh(rewrite);
       const pid_t child = fork();
       if (child == 0) {
         // As the terminal's handler does when the user's session ends.
@@ -195,6 +223,38 @@ TEST_F(RewriteFaults, ProgramEndedAtAnyCallLeavesTheOldOrTheNewFileAndNothingEls
       EXPECT_EQ(names(), rewrite.names);
     }
   }
+}
+
+// Killed at any call, then started again (whose first read of the file clears up): the file is
+// the old or the new one and no hidden file is left. The rewrites in place keep a journal.
+TEST_F(RewriteFaults, KilledAtAnyCallLeavesTheOldOrTheNewFileOnceStartedAgain) {
+  int points = 0;
+  for (const Rewrite& rewrite : rewrites()) {
+    if (rewrite.file == std::string("kt.bat")) continue;  // made anew at every run
+    const int calls = calls_of(rewrite);
+    for (int at = 1; at <= calls; ++at, ++points) {
+      SCOPED_TRACE(std::string(rewrite.name) + ", killed at call " + std::to_string(at));
+      fresh(rewrite);
+      const pid_t child = fork();
+      if (child == 0) {
+        platform::memory::inject_fault(at, Fault::kill);
+        rewrite.run();
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      const pid_t start = fork();
+      if (start == 0) {
+        platform::DosFile* file = platform::dos_fopen(rewrite.file, "r");
+        if (file != nullptr) platform::dos_fclose(file);
+        _exit(0);
+      }
+      waitpid(start, &status, 0);
+      EXPECT_TRUE(allowed(rewrite.outcomes, read_file(rewrite.file))) << read_file(rewrite.file);
+      EXPECT_EQ(names(), rewrite.names);
+    }
+  }
+  EXPECT_GT(points, 20);
 }
 
 }  // namespace

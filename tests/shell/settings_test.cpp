@@ -2,10 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
+#include "platform/dos/dos_files.h"
+#include "platform/dos/file_lock.h"
 #include "platform/pc/machine.h"
 #include "shell/settings.h"
+#include "support/lock_waiters.h"
 #include "support/machine_fixture.h"
 
 namespace kestro {
@@ -221,10 +227,23 @@ TEST_F(SettingsTest, WithoutAWritableFileOnlyTheValuesChange) {
   write_file(shell::kSettingsFile, "15\n01\n00\n01\n");
   chmod(path(shell::kSettingsFile).c_str(), 0444);
   shell::save_blackout_minutes("6");
+  m().keys(" ");  // closes the label toggle's message
   shell::toggle_label_style();
   EXPECT_EQ(settings.blackout_minutes, 6);
   EXPECT_EQ(settings.label_style, 0);
   EXPECT_EQ(read_file(shell::kSettingsFile), "15\n01\n00\n01\n");
+}
+
+// A settings file that is there but refuses the label toggle says so until a key; one that is
+// not there is never made, and nothing is said.
+TEST_F(SettingsTest, ARefusedLabelToggleSaysSo) {
+  write_file(shell::kSettingsFile, "15\n01\n00\n01\n");
+  chmod(path(shell::kSettingsFile).c_str(), 0444);
+  EXPECT_THROW(shell::toggle_label_style(), platform::ScriptEnd);
+  EXPECT_NE(m().row_text(9).find("The settings file could not be written: permission was denied."),
+            std::string::npos)
+      << m().row_text(9);
+  EXPECT_NE(m().row_text(12).find("Press almost any key..."), std::string::npos);
 }
 
 TEST_F(SettingsTest, ARewriteKeepsThePermissionsAndLeavesNoTemporaryFile) {
@@ -237,6 +256,24 @@ TEST_F(SettingsTest, ARewriteKeepsThePermissionsAndLeavesNoTemporaryFile) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// Another program is in the middle of its label toggle: it holds the file's lock. The minutes
+// wait for it and are written into the file it leaves, so both changes are kept.
+TEST_F(SettingsTest, ARewriteWaitsForAnotherProgramsAndKeepsItsChange) {
+  if (!testing::lock_list_readable()) GTEST_SKIP() << "no /proc/locks to see the rewrite wait";
+  write_file(shell::kSettingsFile, "05\n01\n00\n02\n");
+  platform::FileLock other;
+  ASSERT_TRUE(other.acquire(shell::kSettingsFile));
+  std::thread other_program([&] {
+    EXPECT_TRUE(testing::wait_for_lock_waiter(path(shell::kSettingsFile)));
+    write_file("kestro.new", "05\n01\n90\n02\n");
+    EXPECT_EQ(std::rename(path("kestro.new").c_str(), path(shell::kSettingsFile).c_str()), 0);
+    other.release();
+  });
+  shell::save_blackout_minutes("7");
+  other_program.join();
+  EXPECT_EQ(read_file(shell::kSettingsFile), "07\n01\n90\n02\n");
 }
 
 }  // namespace
