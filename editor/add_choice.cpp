@@ -20,6 +20,7 @@
 #include "editor/drive_tree.h"
 #include "editor/menu_rewrite.h"
 #include "editor/notice.h"
+#include "menu/line_pieces.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -28,8 +29,6 @@ namespace {
 
 using menu::colour_slot;
 
-// At most 97 characters a read.
-constexpr int kPieceChars = 97;
 // Drives as scan_tree numbers them: 3 is C:, and the letter is 64 + the number.
 constexpr uint8_t kFirstDrive = 3;
 
@@ -353,7 +352,7 @@ void add(const EditContext& context, const platform::FileSnapshot& seen, const c
   clear_path_row();
   say("Adding the new menu option to the menu...", 5, kMessageRow);
 
-  const MenuEdit edit = edit_menu_file(seen, kPieceChars, [&](MenuRewrite& rewrite) {
+  const MenuEdit edit = edit_menu_file(seen, menu::kAddChoicePiece, [&](MenuRewrite& rewrite) {
     const std::string choice = ":" + rewrite.typed_text(title) + "\n" + "\\echo off\n" +
                                "\\cls\n" + path_line + "\n" + drive_line + "\n" + cd_line + "\n" +
                                program_line(file_name) + "\n" + batch + "\n";

@@ -11,6 +11,7 @@
 #include "toolkit/video.h"
 #include "editor/menu_rewrite.h"
 #include "editor/notice.h"
+#include "menu/line_pieces.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -19,8 +20,6 @@ namespace {
 
 using menu::colour_slot;
 
-// At most 98 characters a read.
-constexpr int kPieceChars = 98;
 constexpr uint8_t kTitleWidth = 54;
 
 constexpr uint8_t kCol = 10, kRow = 7, kSavedWidth = 61, kSavedHeight = 10;
@@ -94,7 +93,7 @@ uint8_t add_page(const EditContext& context) {
     toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
     return 0;
   }
-  const MenuEdit edit = edit_menu_file(seen, kPieceChars, [&](MenuRewrite& rewrite) {
+  const MenuEdit edit = edit_menu_file(seen, menu::kAddPagePiece, [&](MenuRewrite& rewrite) {
     return with_page(rewrite.pieces(), context, "~" + rewrite.typed_text(title) + "\n");
   });
   toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);

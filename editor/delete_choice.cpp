@@ -10,6 +10,7 @@
 #include "toolkit/video.h"
 #include "editor/menu_rewrite.h"
 #include "editor/notice.h"
+#include "menu/line_pieces.h"
 #include "menu/menu_model.h"
 
 namespace kestro::editor {
@@ -18,8 +19,6 @@ namespace {
 
 using menu::colour_slot;
 
-// At most 97 characters a read.
-constexpr int kPieceChars = 97;
 
 // The box and its shadow.
 constexpr uint8_t kCol = 3, kRow = 7, kSavedWidth = 70, kSavedHeight = 10;
@@ -107,7 +106,7 @@ uint8_t delete_choice(const EditContext& context) {
     return 0;
   }
   const MenuEdit edit = edit_menu_file(
-      seen, kPieceChars,
+      seen, menu::kDeleteChoicePiece,
       [&](MenuRewrite& rewrite) { return without_choice(rewrite.pieces(), context, title); },
       context.backs_up_on_delete ? backup_name(menu::menu_file_name) : "");
   toolkit::restore_region(context.screen_save_buffer, kCol, kRow, kSavedWidth, kSavedHeight);
