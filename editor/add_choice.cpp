@@ -11,6 +11,7 @@
 #include "platform/pc/cp437.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/file_text.h"
+#include "platform/host_text.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pc_keyboard.h"
 #include "platform/batch/sh_text.h"
@@ -89,13 +90,6 @@ void say_and_wait(const std::string& message, size_t replaced_length) {
   clear_path_row();
   say(kPressAKey, 5, kPathRow);
   toolkit::flush_get_key();
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 // --- the searches
@@ -335,7 +329,7 @@ void add(const EditContext& context, const platform::FileSnapshot& seen, const c
   const std::string menu_program = std::string("\\") + context.program_name;
   const std::string searching_menu = "Searching for where Kestro is located.   ";
   if (!search.find_on_drives(menu_program, searching_menu, path_line)) {
-    say_and_wait("Unable to locate where " + upper(context.program_name) + " is stored. ",
+    say_and_wait("Unable to locate where " + platform::uppered(context.program_name) + " is stored. ",
                  searching_menu.size());
     return;
   }

@@ -37,13 +37,6 @@ std::string first_operand(const std::vector<std::string>& words, size_t i) {
 // A name the shell expands may be anything: the checker cannot tell what it names.
 bool expanded(const std::string& word) { return word.find_first_of("$`*?[~") != std::string::npos; }
 
-std::string lowered_ascii(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
 }  // namespace
 
 std::vector<std::vector<std::string>> command_words(std::string_view line) {
@@ -91,7 +84,7 @@ LastLine judge_last_line(std::string_view line) {
     if (name == "kestro" || name == "kestro2") {
       std::string file = first_operand(words, i + 1);
       if (file.empty()) file = "kestro.mnu";
-      return {LastLine::menu, expanded(file) ? "" : lowered_ascii(file)};
+      return {LastLine::menu, expanded(file) ? "" : platform::lowered(file)};
     }
     if (batch_file_name(program)) return {LastLine::batch_file, expanded(program) ? "" : program};
     if (name == "sh" || name == "bash" || name == "dash") {
@@ -117,7 +110,7 @@ bool changes_directory(std::string_view line) {
 
 std::string menu_neighbour(const std::string& menu_path, const std::string& name,
                            bool lower_case) {
-  const std::string file = lower_case ? lowered_ascii(name) : name;
+  const std::string file = lower_case ? platform::lowered(name) : name;
   const bool absolute =
       !file.empty() && (file[0] == '/' || file[0] == '\\' || (file.size() > 1 && file[1] == ':'));
   if (absolute) return file;

@@ -1,5 +1,7 @@
 #include "platform/host_text.h"
 
+#include "platform/pc/cp437.h"
+
 namespace kestro::platform {
 
 std::string trimmed(std::string_view text) {
@@ -12,9 +14,13 @@ std::string trimmed(std::string_view text) {
 
 std::string lowered(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = lower_ascii(c);
+  return out;
+}
+
+std::string uppered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper_ascii(c);
   return out;
 }
 

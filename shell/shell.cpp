@@ -2,6 +2,7 @@
 
 #include "toolkit/input.h"
 #include "platform/batch/command_interpreter.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pc_keyboard.h"
 #include "platform/system_log.h"
@@ -67,9 +68,7 @@ void start_up(int argc, char** argv) {
 
 void reload() {
   if (variant().idle_restarts_on_key) shell_state.idle_start = now();
-  for (char* c = menu::menu_file_name; *c != '\0'; ++c) {
-    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
-  }
+  for (char* c = menu::menu_file_name; *c != '\0'; ++c) *c = platform::lower_ascii(*c);
   menu::load_menu(banner_line);
   // A menu that Esc cannot leave is not left through a choice's batch either.
   platform::set_closed_batch(!menu::esc_allowed());
@@ -165,8 +164,8 @@ Next extended_key(uint8_t scan) {
 // The choice a label key stands for (0 for "1" and "A" ... 8 for "9" and "I"), or -1.
 int label_choice(uint8_t key) {
   if (key >= '1' && key <= '9') return key - '1';
-  if (key >= 'a' && key <= 'i') key = static_cast<uint8_t>(key - 'a' + 'A');
-  if (key >= 'A' && key <= 'I') return key - 'A';
+  const char letter = platform::upper_ascii(static_cast<char>(key));
+  if (letter >= 'A' && letter <= 'I') return letter - 'A';
   return -1;
 }
 

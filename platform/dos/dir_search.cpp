@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/dos_files.h"
+#include "platform/pc/cp437.h"
 
 namespace kestro::platform {
 
@@ -26,8 +27,6 @@ struct Search {
   size_t next = 0;
 };
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 // DOS wildcards, letter case ignored: ? one character, * any run.
 bool wildcard_match(const char* pattern, const char* name) {
   for (; *pattern != '\0'; ++pattern, ++name) {
@@ -37,7 +36,8 @@ bool wildcard_match(const char* pattern, const char* name) {
         if (*rest == '\0') return false;
       }
     }
-    if (*name == '\0' || (*pattern != '?' && upper(*pattern) != upper(*name))) return false;
+    if (*name == '\0') return false;
+    if (*pattern != '?' && upper_ascii(*pattern) != upper_ascii(*name)) return false;
   }
   return *name == '\0';
 }

@@ -8,6 +8,7 @@
 
 #include "platform/dos/drive_table.h"
 #include "platform/host_text.h"
+#include "platform/pc/cp437.h"
 
 namespace kestro::platform {
 
@@ -49,10 +50,7 @@ bool join_from_drive_root(const std::string& base, const std::string& rest, std:
 bool same_but_for_case(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
   }
   return true;
 }
