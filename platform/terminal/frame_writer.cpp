@@ -166,12 +166,16 @@ void FrameWriter::set_pen(std::string& out, const Pen& pen) {
   pen_ = pen;
 }
 
-bool FrameWriter::cheap_to_rewrite(const Frame& next, int row, int from, int to) const {
+const uint8_t* FrameWriter::cell_at(const Cells& cells, int row, int column) const {
+  return cells.data() + ((row - layout_.top) * kColumns + column - layout_.left) * 2;
+}
+
+bool FrameWriter::cheap_to_rewrite(const Cells& next, int row, int from, int to) const {
   for (int c = from; c < to; ++c) {
-    const int i = (row * kColumns + c) * 2;
+    const uint8_t* cell = cell_at(next, row, c);
     bool invisible = false;
-    const Glyph& g = glyphs_[next.cells[i]];
-    if (!(pen_of(next.cells[i + 1], invisible) == pen_) || invisible || g.bytes.size() != 1 ||
+    const Glyph& g = glyphs_[cell[0]];
+    if (!(pen_of(cell[1], invisible) == pen_) || invisible || g.bytes.size() != 1 ||
         g.line_drawing != in_line_drawing_ || g.may_be_wide) {
       return false;
     }
@@ -179,7 +183,7 @@ bool FrameWriter::cheap_to_rewrite(const Frame& next, int row, int from, int to)
   return true;
 }
 
-void FrameWriter::move_to(std::string& out, const Frame& next, int row, int column) {
+void FrameWriter::move_to(std::string& out, const Cells& next, int row, int column) {
   if (row_ == row && column_ == column) return;
   if (row_ == row && column_ >= 0 && column > column_) {
     const int gap = column - column_;
@@ -205,11 +209,11 @@ void FrameWriter::move_to(std::string& out, const Frame& next, int row, int colu
   column_ = column;
 }
 
-void FrameWriter::put_cell(std::string& out, const Frame& next, int row, int column) {
-  const int i = (row * kColumns + column) * 2;
+void FrameWriter::put_cell(std::string& out, const Cells& next, int row, int column) {
+  const uint8_t* cell = cell_at(next, row, column);
   bool invisible = false;
-  set_pen(out, pen_of(next.cells[i + 1], invisible));
-  const Glyph& g = glyphs_[invisible ? 0x20 : next.cells[i]];
+  set_pen(out, pen_of(cell[1], invisible));
+  const Glyph& g = glyphs_[invisible ? 0x20 : cell[0]];
   if (g.line_drawing != in_line_drawing_) {
     out += g.line_drawing ? caps_.enter_line_drawing : caps_.exit_line_drawing;
     in_line_drawing_ = g.line_drawing;
@@ -217,58 +221,125 @@ void FrameWriter::put_cell(std::string& out, const Frame& next, int row, int col
   out += g.bytes;
   row_ = row;
   // Past the last column, and after a glyph of uncertain width, the cursor is not trusted.
-  column_ = (column + 1 >= kColumns || g.may_be_wide) ? -1 : column + 1;
+  column_ = (column + 1 >= window_columns_ || g.may_be_wide) ? -1 : column + 1;
+}
+
+void FrameWriter::set_window(int rows, int columns) {
+  if (rows == window_rows_ && columns == window_columns_) return;
+  window_rows_ = rows;
+  window_columns_ = columns;
+  invalidate();
+}
+
+FrameWriter::Cells FrameWriter::shown_cells(const Frame& next) const {
+  Cells shown{};
+  constexpr size_t kRowBytes = kColumns * 2;
+  int to = 0;
+  for (int row = 0; row < kRows; ++row) {
+    if (row == layout_.left_out) continue;
+    std::memcpy(shown.data() + to * kRowBytes, next.cells.data() + row * kRowBytes, kRowBytes);
+    ++to;
+  }
+  return shown;
+}
+
+// The whole window in the screen's black; where the terminal does not erase in the colour set,
+// the margins around the screen are written as blanks.
+void FrameWriter::clear_window(std::string& out) {
+  if (in_line_drawing_) out += caps_.exit_line_drawing;
+  in_line_drawing_ = false;
+  out += "\x1b[0m";
+  pen_ = Pen{};
+  bool invisible = false;
+  const Pen black = pen_of(0x07, invisible);
+  if (caps_.back_colour_erase) set_pen(out, black);
+  out += "\x1b[H\x1b[2J";
+  row_ = 0;
+  column_ = 0;
+  if (caps_.back_colour_erase || black == Pen{}) return;
+  const bool margins = layout_.top > 0 || layout_.left > 0 || window_rows_ > kRows ||
+                       window_columns_ > kColumns;
+  if (!margins) return;
+  set_pen(out, black);
+  for (int row = 0; row < window_rows_; ++row) {
+    const bool beside = row >= layout_.top && row < layout_.top + layout_.shown_rows();
+    for (int column = 0; column < window_columns_; ++column) {
+      if (beside && column >= layout_.left && column < layout_.left + kColumns) continue;
+      if (row_ != row || column_ != column) {
+        out += "\x1b[";
+        append_number(out, row + 1);
+        out += ';';
+        append_number(out, column + 1);
+        out += 'H';
+      }
+      out += ' ';
+      row_ = row;
+      column_ = column + 1 < window_columns_ ? column + 1 : -1;
+    }
+  }
+}
+
+void FrameWriter::place_cursor(std::string& out, const Frame& next) {
+  if (!next.cursor_visible) return;
+  const int row = layout_.window_row(next.cursor_row);
+  const int column = layout_.left + next.cursor_column;
+  if (row_ != row || column_ != column) {
+    out += "\x1b[";
+    append_number(out, row + 1);
+    out += ';';
+    append_number(out, column + 1);
+    out += 'H';  // always an absolute move: the cursor is where the user looks
+    row_ = row;
+    column_ = column;
+  }
+  const int shape = next.cursor_block ? 1 : 0;
+  const std::string& shape_bytes = next.cursor_block ? caps_.cursor_block : caps_.cursor_underline;
+  if (shape != cursor_shape_ && !shape_bytes.empty()) {
+    out += shape_bytes;
+    cursor_shape_ = shape;
+  }
+  if (cursor_shown_ != 1) {
+    out += "\x1b[?25h";
+    cursor_shown_ = 1;
+  }
 }
 
 std::string FrameWriter::update(const Frame& next) {
   std::string out;
-  const bool full = !have_last_;
-  if (full) {
-    if (in_line_drawing_) out += caps_.exit_line_drawing;
-    in_line_drawing_ = false;
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    pen_ = Pen{};
-    row_ = 0;
-    column_ = 0;
+  const ScreenLayout layout =
+      layout_for(window_rows_, window_columns_, next.cells,
+                 next.cursor_visible ? next.cursor_row : -1, layout_.left_out);
+  if (!(layout == layout_)) {
+    const bool moved = layout.top != layout_.top || layout.left != layout_.left ||
+                       layout.shown_rows() != layout_.shown_rows();
+    layout_ = layout;
+    if (moved) have_last_ = false;
   }
+  const bool full = !have_last_;
+  if (full) clear_window(out);
   if (!next.cursor_visible && cursor_shown_ != 0) {
     out += "\x1b[?25l";
     cursor_shown_ = 0;
   }
-  for (int row = 0; row < kRows; ++row) {
+  const Cells shown = shown_cells(next);
+  for (int r = 0; r < layout_.shown_rows(); ++r) {
+    const int row = layout_.top + r;
     int forced = -1;  // the cell after a glyph that may have spilt into it
-    for (int column = 0; column < kColumns; ++column) {
-      const int i = (row * kColumns + column) * 2;
-      const bool changed = full || column == forced || next.cells[i] != last_.cells[i] ||
-                           next.cells[i + 1] != last_.cells[i + 1];
+    for (int c = 0; c < kColumns; ++c) {
+      const int i = (r * kColumns + c) * 2;
+      const bool changed = full || c == forced || shown[i] != last_[i] || shown[i + 1] != last_[i + 1];
       if (!changed) continue;
-      move_to(out, next, row, column);
-      put_cell(out, next, row, column);
-      if (glyphs_[next.cells[i]].may_be_wide) forced = column + 1;
+      move_to(out, shown, row, layout_.left + c);
+      put_cell(out, shown, row, layout_.left + c);
+      if (glyphs_[shown[i]].may_be_wide) forced = c + 1;
     }
   }
   if (in_line_drawing_) {
     out += caps_.exit_line_drawing;
     in_line_drawing_ = false;
   }
-  if (next.cursor_visible) {
-    if (row_ != next.cursor_row || column_ != next.cursor_column) {
-      const int column = next.cursor_column;
-      row_ = -1;  // always an absolute move: the cursor is where the user looks
-      move_to(out, next, next.cursor_row, column);
-    }
-    const int shape = next.cursor_block ? 1 : 0;
-    const std::string& shape_bytes = next.cursor_block ? caps_.cursor_block : caps_.cursor_underline;
-    if (shape != cursor_shape_ && !shape_bytes.empty()) {
-      out += shape_bytes;
-      cursor_shape_ = shape;
-    }
-    if (cursor_shown_ != 1) {
-      out += "\x1b[?25h";
-      cursor_shown_ = 1;
-    }
-  }
-  last_ = next;
+  place_cursor(out, next);
+  last_ = shown;
   have_last_ = true;
   if (caps_.synchronized_output && out.size() >= kSyncThreshold) {
     std::string wrapped;

@@ -2,7 +2,8 @@
 //
 // FrameWriter remembers the last frame it produced and what the terminal's pen, cursor and
 // character set were left at, and writes only the cells that changed, with the shortest cursor
-// moves it knows. It does no I/O: the caller writes the returned bytes at once.
+// moves it knows. The screen stands in the window as screen_layout.h says, the rest of the
+// window black. It does no I/O: the caller writes the returned bytes at once.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/pc/machine.h"
+#include "platform/terminal/screen_layout.h"
 #include "platform/terminal/terminal_caps.h"
 
 namespace kestro::platform::terminal {
@@ -29,7 +31,11 @@ class FrameWriter {
  public:
   explicit FrameWriter(const TerminalCaps& caps);
 
+  // The window is at least 80 x 24 (window_fits); a new size redraws it all.
+  void set_window(int rows, int columns);
   std::string update(const Frame& next);
+  // Where the last frame stands in the window.
+  const ScreenLayout& layout() const { return layout_; }
   // The terminal's screen and cursor are no longer known (resize, resume): the next update
   // redraws it all and sets the cursor's visibility and shape again.
   void invalidate() {
@@ -56,14 +62,23 @@ class FrameWriter {
   Pen pen_of(uint8_t attr, bool& invisible) const;
   Glyph glyph_of(uint8_t ch) const;
   void set_pen(std::string& out, const Pen& pen);
-  void move_to(std::string& out, const Frame& next, int row, int column);
-  void put_cell(std::string& out, const Frame& next, int row, int column);
-  bool cheap_to_rewrite(const Frame& next, int row, int from, int to) const;
+  using Cells = std::array<uint8_t, kPageBytes>;
+  // Moves and writes take window rows and columns; cells are those of the shown rows.
+  void move_to(std::string& out, const Cells& next, int row, int column);
+  void put_cell(std::string& out, const Cells& next, int row, int column);
+  bool cheap_to_rewrite(const Cells& next, int row, int from, int to) const;
+  void clear_window(std::string& out);
+  void place_cursor(std::string& out, const Frame& next);
+  // The shown rows of a frame, one after the other.
+  Cells shown_cells(const Frame& next) const;
+  const uint8_t* cell_at(const Cells& cells, int row, int column) const;
 
   TerminalCaps caps_;
   std::array<Glyph, 256> glyphs_;
-  Frame last_;
+  Cells last_{};  // the shown cells of the last frame
   bool have_last_ = false;
+  int window_rows_ = kRows, window_columns_ = kColumns;
+  ScreenLayout layout_;
   Pen pen_;
   bool in_line_drawing_ = false;
   int row_ = -1, column_ = -1;  // where the terminal's cursor is; -1 unknown

@@ -59,6 +59,7 @@ bool probe_terminal_caps(const char* term, int fd, TerminalCaps& caps) {
   caps.cursor_default = string_cap("Se");
   if (caps.cursor_default.empty() && !ss.empty()) caps.cursor_default = cursor_shape(ss, 0);
   caps.mouse = !string_cap("kmous").empty();
+  caps.back_colour_erase = tigetflag("bce") > 0;
   return true;
 }
 

@@ -21,6 +21,8 @@ struct TerminalCaps {
   // Attribute bit 7 as a bright background rather than blink.
   bool bright_backgrounds = false;
   bool synchronized_output = false;
+  // Erasing paints in the colour set (terminfo bce).
+  bool back_colour_erase = false;
   // Cursor shapes (terminfo Ss); empty where the terminal has none.
   std::string cursor_block;
   std::string cursor_underline;

@@ -85,7 +85,6 @@ bool TerminalMachine::take_terminal() {
   caps_.linux_console = is_linux_console(fd_);
   mouse_on_ = caps_.mouse && options_.mouse;
   install_signal_handlers();
-  read_size();
   // The Linux console is not asked: it would show the parts of the questions it does not know.
   place_ = terminal_place(fd_, options_.term);
   bool ask = false;
@@ -100,6 +99,7 @@ bool TerminalMachine::take_terminal() {
   }
   caps_.synchronized_output = sync_;
   writer_ = std::make_unique<FrameWriter>(caps_);
+  read_size();
   enter_modes(ask);
   return true;
 }
@@ -156,6 +156,7 @@ void TerminalMachine::read_size() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   }
+  if (writer_ && window_fits(rows_, columns_)) writer_->set_window(rows_, columns_);
 }
 
 void TerminalMachine::write_all(const std::string& bytes) {
@@ -192,10 +193,9 @@ void TerminalMachine::handle_wakeups() {
 
 void TerminalMachine::present() {
   if (!active_ || !writer_) return;
-  const bool small = rows_ < kRows || columns_ < kColumns;
-  if (small) {
+  if (!window_fits(rows_, columns_)) {
     if (small_shown_) return;
-    std::string message = "Please enlarge the window to 80 x 25";
+    std::string message = "Please enlarge the window to 80 x 24";
     if (static_cast<int>(message.size()) > columns_) message.resize(columns_);
     std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[";
     out += std::to_string(rows_ / 2 + 1) + ";" +
@@ -224,6 +224,15 @@ bool TerminalMachine::apply_events(bool keep_keys) {
         }
         break;
       case InputEvent::Type::mouse:
+        // A press outside the screen (on the black around it, or with no screen shown) is on
+        // nothing.
+        if (e.pressed && (small_shown_ || (e.row > 0 && !writer_->layout().contains(
+                                                             e.row - 1, e.column - 1)))) {
+          break;
+        }
+        mouse_.apply(e);
+        mouse_moved_ = true;
+        break;
       case InputEvent::Type::focus_lost:
         mouse_.apply(e);
         mouse_moved_ = true;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "platform/pc/cp437.h"
@@ -58,31 +60,42 @@ EmulatedCell monochrome(uint8_t ch, uint8_t attr) {
   return e;
 }
 
-void expect_shows(const EmulatedTerminal& term, const Frame& frame, const Expectation& expected) {
+// The window shows the frame as the layout places it, and black around it.
+void expect_shows(const EmulatedTerminal& term, const Frame& frame, const Expectation& expected,
+                  const ScreenLayout& layout = {}) {
   int mismatches = 0;
-  for (int row = 0; row < kRows && mismatches < 5; ++row) {
-    for (int column = 0; column < kColumns && mismatches < 5; ++column) {
-      const int i = (row * kColumns + column) * 2;
-      const EmulatedCell want = expected(frame.cells[i], frame.cells[i + 1]);
-      const EmulatedCell got = term.cell(row, column);
-      const bool same = want.ch == got.ch && want.fg == got.fg && want.bg == got.bg &&
-                        want.bold == got.bold && want.blink == got.blink &&
-                        want.underline == got.underline && want.reverse == got.reverse;
-      if (!same) {
-        ++mismatches;
-        ADD_FAILURE() << "cell row " << row << " column " << column << ": byte "
-                      << int(frame.cells[i]) << " attr " << int(frame.cells[i + 1]) << " shows U+"
-                      << std::hex << uint32_t(got.ch) << " fg " << std::dec << got.fg << " bg "
-                      << got.bg << " bold " << got.bold << " blink " << got.blink << " ul "
-                      << got.underline << " rev " << got.reverse << "; wanted U+" << std::hex
-                      << uint32_t(want.ch) << std::dec << " fg " << want.fg << " bg " << want.bg;
+  auto compare = [&](int row, int column, const EmulatedCell& want) {
+    const EmulatedCell got = term.cell(row, column);
+    const bool same = want.ch == got.ch && want.fg == got.fg && want.bg == got.bg &&
+                      want.bold == got.bold && want.blink == got.blink &&
+                      want.underline == got.underline && want.reverse == got.reverse;
+    if (!same && ++mismatches <= 5) {
+      ADD_FAILURE() << "window row " << row << " column " << column << " shows U+" << std::hex
+                    << uint32_t(got.ch) << " fg " << std::dec << got.fg << " bg " << got.bg
+                    << " bold " << got.bold << " blink " << got.blink << " ul " << got.underline
+                    << " rev " << got.reverse << "; wanted U+" << std::hex << uint32_t(want.ch)
+                    << std::dec << " fg " << want.fg << " bg " << want.bg;
+    }
+  };
+  const EmulatedCell black = expected(' ', 0x07);
+  for (int row = 0; row < layout.window_rows; ++row) {
+    const int screen_row = layout.screen_row(row);
+    for (int column = 0; column < layout.window_columns; ++column) {
+      const int c = column - layout.left;
+      if (screen_row < 0 || c < 0 || c >= kColumns) {
+        EmulatedCell blank = black;
+        blank.fg = term.cell(row, column).fg;  // a blank shows no foreground
+        compare(row, column, blank);
+        continue;
       }
+      const int i = (screen_row * kColumns + c) * 2;
+      compare(row, column, expected(frame.cells[i], frame.cells[i + 1]));
     }
   }
   EXPECT_EQ(term.cursor_visible(), frame.cursor_visible);
   if (frame.cursor_visible) {
-    EXPECT_EQ(term.cursor_row(), frame.cursor_row);
-    EXPECT_EQ(term.cursor_column(), frame.cursor_column);
+    EXPECT_EQ(term.cursor_row(), layout.window_row(frame.cursor_row));
+    EXPECT_EQ(term.cursor_column(), layout.left + frame.cursor_column);
   }
 }
 
@@ -95,7 +108,7 @@ class FrameSource {
   }
   const Frame& frame() const { return frame_; }
   const Frame& next() {
-    switch (random_() % 4) {
+    switch (random_() % 5) {
       case 0:
         for (int i = 0; i < kPageBytes; ++i) frame_.cells[i] = byte();
         break;
@@ -111,6 +124,12 @@ class FrameSource {
         const int length = static_cast<int>(random_() % 70);
         const uint8_t attr = byte();
         for (int c = start; c < start + length && c < kCells; ++c) frame_.cells[c * 2 + 1] = attr;
+        break;
+      }
+      case 3: {  // a row repeats the one above it, as the blank rows of a dialog do
+        const int row = 1 + static_cast<int>(random_() % (kRows - 1));
+        std::copy_n(frame_.cells.begin() + (row - 1) * kColumns * 2, kColumns * 2,
+                    frame_.cells.begin() + row * kColumns * 2);
         break;
       }
       default: break;  // the same cells again: only the cursor may change
@@ -141,7 +160,7 @@ struct RandomCase {
   const char* name;
   TerminalCaps caps;
   Expectation expected;
-  int rows, columns;  // the emulated terminal, at least 80 x 25
+  int rows, columns;  // the window, at least 80 x 24
 };
 
 TEST(FrameWriter, RandomFramesShowExactlyOnTheTerminal) {
@@ -153,27 +172,109 @@ TEST(FrameWriter, RandomFramesShowExactlyOnTheTerminal) {
       {"sixteen colours, blink", utf8_caps(ColourDepth::sixteen),
        [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 25, 80},
       {"bright backgrounds", bright, [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, true); }, 25, 80},
-      {"synchronized output on a larger terminal", synced,
+      {"synchronized output on a larger window", synced,
        [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 40, 132},
       {"eight colours", utf8_caps(ColourDepth::eight), eight_colours, 25, 80},
       {"monochrome", utf8_caps(ColourDepth::monochrome), monochrome, 25, 80},
+      {"80 x 24", utf8_caps(ColourDepth::sixteen),
+       [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 24, 80},
+      {"80 x 24, monochrome", utf8_caps(ColourDepth::monochrome), monochrome, 24, 80},
+      {"120 x 40", utf8_caps(ColourDepth::sixteen),
+       [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 40, 120},
+      {"120 x 40, eight colours", utf8_caps(ColourDepth::eight), eight_colours, 40, 120},
+      {"wider, 24 high", utf8_caps(ColourDepth::sixteen),
+       [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 24, 101},
   };
   for (const RandomCase& c : cases) {
     SCOPED_TRACE(c.name);
     EmulatedTerminal term(c.rows, c.columns);
     FrameWriter writer(c.caps);
+    writer.set_window(c.rows, c.columns);
     FrameSource source(12345);
     term.feed(writer.update(source.frame()));
-    expect_shows(term, source.frame(), c.expected);
-    for (int step = 0; step < 60 && !::testing::Test::HasFailure(); ++step) {
+    expect_shows(term, source.frame(), c.expected, writer.layout());
+    for (int step = 0; step < 80 && !::testing::Test::HasFailure(); ++step) {
       SCOPED_TRACE("frame " + std::to_string(step));
       const Frame& f = source.next();
       term.feed(writer.update(f));
-      expect_shows(term, f, c.expected);
+      expect_shows(term, f, c.expected, writer.layout());
       EXPECT_EQ(writer.update(f), "") << "a second identical present sends nothing";
     }
-    for (int row = kRows; row < c.rows; ++row) EXPECT_EQ(term.row_text(row), "");
   }
+}
+
+// A window resized between frames: each update after a new size shows it whole.
+TEST(FrameWriter, EachWindowSizeIsDrawnWhole) {
+  const int sizes[][2] = {{25, 80}, {24, 80}, {25, 80}, {60, 200}, {24, 80}, {40, 120}, {24, 81}};
+  FrameWriter writer(utf8_caps(ColourDepth::sixteen));
+  FrameSource source(99);
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[1]) + " x " + std::to_string(size[0]));
+    // A new window from the terminal: whatever it showed is not to be trusted.
+    EmulatedTerminal term(size[0], size[1]);
+    term.feed("\x1b[44mjunk\x1b[2J");
+    writer.set_window(size[0], size[1]);
+    const Frame& f = source.next();
+    term.feed(writer.update(f));
+    expect_shows(term, f, [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); },
+                 writer.layout());
+  }
+}
+
+Frame rows_frame(const std::vector<std::string>& rows) {
+  Frame f;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const int i = (row * kColumns + column) * 2;
+      const std::string& text = row < static_cast<int>(rows.size()) ? rows[row] : rows.back();
+      f.cells[i] = column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ';
+      f.cells[i + 1] = 0x1F;
+    }
+  }
+  return f;
+}
+
+// Which row an 80 x 24 window leaves out, frame after frame.
+TEST(ScreenLayout, TheRowLeftOutRepeatsTheRowAboveAndStays) {
+  const std::vector<std::string> menu = {"+----+", "|    |", "|    |", "| a  |", "| b  |", "|    |",
+                                         "|    |", "+----+", "status", "+----+", "|    |"};
+  std::vector<std::string> dialog = menu;
+  dialog[6] = "| ## |";  // a box over the rows that repeated
+  dialog[5] = "| #  |";
+  std::vector<std::string> none;
+  for (int row = 0; row < kRows; ++row) none.push_back(std::to_string(row));
+  struct Step {
+    const char* name;
+    std::vector<std::string> rows;
+    int cursor_row;
+    int previous;
+    int left_out;
+  };
+  const Step steps[] = {
+      {"first frame: the lowest repeat", menu, -1, -1, 24},
+      {"kept while it repeats", menu, -1, 6, 6},
+      {"the repeat nearest the one before", dialog, -1, 6, 2},
+      {"no row repeats: the last", none, -1, 3, 24},
+      {"never the cursor's row while another can go", menu, 24, -1, 23},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const Frame f = rows_frame(s.rows);
+    const ScreenLayout layout = layout_for(24, 80, f.cells, s.cursor_row, s.previous);
+    EXPECT_EQ(layout.left_out, s.left_out);
+    EXPECT_EQ(layout.top, 0);
+    EXPECT_EQ(layout.screen_row(23), s.left_out == 24 ? 23 : 24);
+  }
+  const ScreenLayout centred = layout_for(60, 200, rows_frame(menu).cells, -1, -1);
+  EXPECT_EQ(centred.left_out, -1);
+  EXPECT_EQ(centred.top, 17);
+  EXPECT_EQ(centred.left, 60);
+  EXPECT_TRUE(centred.contains(17, 60));
+  EXPECT_TRUE(centred.contains(41, 139));
+  EXPECT_FALSE(centred.contains(16, 60));
+  EXPECT_FALSE(centred.contains(42, 100));
+  EXPECT_FALSE(centred.contains(20, 59));
+  EXPECT_FALSE(centred.contains(20, 140));
 }
 
 TEST(FrameWriter, RedrawsEverythingAfterInvalidate) {
