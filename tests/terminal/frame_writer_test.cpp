@@ -1,5 +1,8 @@
 #include "platform/terminal/frame_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,8 +67,14 @@ EmulatedCell monochrome(uint8_t ch, uint8_t attr) {
 void expect_shows(const EmulatedTerminal& term, const Frame& frame, const Expectation& expected,
                   const ScreenLayout& layout = {}) {
   int mismatches = 0;
-  auto compare = [&](int row, int column, const EmulatedCell& want) {
+  auto compare = [&](int row, int column, EmulatedCell want) {
     const EmulatedCell got = term.cell(row, column);
+    if (want.ch == U' ' && !want.underline && !want.reverse) {
+      // A blank shows its background alone.
+      want.fg = got.fg;
+      want.bold = got.bold;
+      want.blink = got.blink;
+    }
     const bool same = want.ch == got.ch && want.fg == got.fg && want.bg == got.bg &&
                       want.bold == got.bold && want.blink == got.blink &&
                       want.underline == got.underline && want.reverse == got.reverse;
@@ -83,9 +92,7 @@ void expect_shows(const EmulatedTerminal& term, const Frame& frame, const Expect
     for (int column = 0; column < layout.window_columns; ++column) {
       const int c = column - layout.left;
       if (screen_row < 0 || c < 0 || c >= kColumns) {
-        EmulatedCell blank = black;
-        blank.fg = term.cell(row, column).fg;  // a blank shows no foreground
-        compare(row, column, blank);
+        compare(row, column, black);
         continue;
       }
       const int i = (screen_row * kColumns + c) * 2;
@@ -203,6 +210,45 @@ TEST(FrameWriter, RandomFramesShowExactlyOnTheTerminal) {
   }
 }
 
+// The capabilities terminfo gives a terminal type, as the program reads them on a terminal.
+TerminalCaps terminfo_caps(const char* term) {
+  TerminalCaps caps;
+  const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  EXPECT_TRUE(probe_terminal_caps(term, fd, caps)) << term;
+  close(fd);
+  caps.glyphs = GlyphSet::utf8;
+  return caps;
+}
+
+Expectation expectation_for(ColourDepth colours) {
+  switch (colours) {
+    case ColourDepth::sixteen: return [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); };
+    case ColourDepth::eight: return eight_colours;
+    default: return monochrome;
+  }
+}
+
+// Every form each common terminal type's entry offers (repeat, erase, column and row moves,
+// colour erase or none) against the cells, on each shape of window.
+TEST(FrameWriter, RandomFramesOnEachTerminalTypeAndWindow) {
+  const int sizes[][2] = {{25, 80}, {24, 80}, {40, 120}};
+  for (const char* term : {"xterm-256color", "screen", "linux", "vt100", "tmux-256color"}) {
+    const TerminalCaps caps = terminfo_caps(term);
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(term) + " " + std::to_string(size[1]) + " x " + std::to_string(size[0]));
+      EmulatedTerminal emulated(size[0], size[1]);
+      FrameWriter writer(caps);
+      writer.set_window(size[0], size[1]);
+      FrameSource source(4242);
+      for (int step = 0; step < 40 && !::testing::Test::HasFailure(); ++step) {
+        const Frame& f = step == 0 ? source.frame() : source.next();
+        emulated.feed(writer.update(f));
+        expect_shows(emulated, f, expectation_for(caps.colours), writer.layout());
+      }
+    }
+  }
+}
+
 // A window resized between frames: each update after a new size shows it whole.
 TEST(FrameWriter, EachWindowSizeIsDrawnWhole) {
   const int sizes[][2] = {{25, 80}, {24, 80}, {25, 80}, {60, 200}, {24, 80}, {40, 120}, {24, 81}};
@@ -277,6 +323,42 @@ TEST(ScreenLayout, TheRowLeftOutRepeatsTheRowAboveAndStays) {
   EXPECT_FALSE(centred.contains(20, 140));
 }
 
+// A menu-like screen: a double frame, blank framed rows, three choices, the bar on one.
+Frame menu_frame(int bar) {
+  std::vector<std::string> rows = {"\xC9" + std::string(78, '\xCD') + "\xBB"};
+  for (int row = 1; row < kRows - 1; ++row) rows.push_back("\xBA" + std::string(78, ' ') + "\xBA");
+  rows.push_back("\xC8" + std::string(78, '\xCD') + "\xBC");
+  rows[5] = "\xBA    [1] --> First choice" + std::string(54, ' ') + "\xBA";
+  rows[6] = "\xBA    [2] --> Second choice" + std::string(53, ' ') + "\xBA";
+  rows[7] = "\xBA    [3] --> Third choice" + std::string(54, ' ') + "\xBA";
+  Frame f = rows_frame(rows);
+  for (int column = 13; column < 40; ++column) f.cells[((5 + bar) * kColumns + column) * 2 + 1] = 0x70;
+  return f;
+}
+
+// The bytes of the whole menu and of a bar move, by window: 80 x 24 costs no more than 80 x 25,
+// and a centred window only the longer numbers of its moves.
+TEST(FrameWriter, TwentyFourRowsAndCentredWindowsCostNoMore) {
+  TerminalCaps caps = utf8_caps(ColourDepth::sixteen);
+  caps.back_colour_erase = caps.repeats = caps.erases_characters = true;
+  caps.moves_to_column = caps.moves_to_row = true;
+  struct Cost {
+    size_t whole, bar_move;
+  };
+  auto cost = [&caps](int rows, int columns) {
+    FrameWriter writer(caps);
+    writer.set_window(rows, columns);
+    const size_t whole = writer.update(menu_frame(0)).size();
+    return Cost{whole, writer.update(menu_frame(1)).size()};
+  };
+  const Cost full = cost(25, 80), short_window = cost(24, 80), wide = cost(60, 200);
+  EXPECT_LE(short_window.whole, full.whole);
+  EXPECT_LE(short_window.bar_move, full.bar_move);
+  EXPECT_LE(wide.bar_move, full.bar_move + 2);
+  // Each cell written one by one would take more than 2,000 bytes.
+  EXPECT_LT(full.whole, 600u) << "rows of one character and blanks are repeats and erases";
+}
+
 TEST(FrameWriter, RedrawsEverythingAfterInvalidate) {
   EmulatedTerminal term(25, 80);
   FrameWriter writer(utf8_caps(ColourDepth::sixteen));
@@ -334,10 +416,10 @@ TEST(FrameWriter, BoxesWithoutUtf8) {
 TEST(FrameWriter, RowsNeverDriftAfterGlyphsOfUncertainWidth) {
   FrameWriter writer(utf8_caps(ColourDepth::sixteen));
   writer.update(text_frame("a\x01x", 0x07));
-  // Only the smiling face changes; the cell after it is written again after an absolute move,
-  // in case the terminal drew the glyph two cells wide.
+  // Only the smiling face changes; the cell after it is written again after a move that does
+  // not count on where the glyph left the cursor, in case the terminal drew it two cells wide.
   const std::string bytes = writer.update(text_frame("a\x02x", 0x07));
-  EXPECT_EQ(bytes, "\x1b[1;2H\xe2\x98\xbb\x1b[1;3Hx") << "got " << bytes;
+  EXPECT_EQ(bytes, "\x1b[1;2H\xe2\x98\xbb\r\x1b[2Cx") << "got " << bytes;
 }
 
 TEST(FrameWriter, SmallChangesAreNotWrappedInSynchronizedOutput) {
