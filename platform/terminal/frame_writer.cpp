@@ -76,6 +76,16 @@ Frame frame_of(const Machine& m) {
 
 FrameWriter::FrameWriter(const TerminalCaps& caps) : caps_(caps) {
   for (int ch = 0; ch < 256; ++ch) glyphs_[ch] = glyph_of(static_cast<uint8_t>(ch));
+  for (int attr = 0; attr < 256; ++attr) {
+    bool invisible = false;
+    pens_[attr] = compute_pen(static_cast<uint8_t>(attr), invisible);
+    invisible_[attr] = invisible;
+  }
+}
+
+Pen FrameWriter::pen_of(uint8_t attr, bool& invisible) const {
+  invisible = invisible_[attr];
+  return pens_[attr];
 }
 
 FrameWriter::Glyph FrameWriter::glyph_of(uint8_t ch) const {
@@ -106,7 +116,7 @@ FrameWriter::Glyph FrameWriter::glyph_of(uint8_t ch) const {
   return g;
 }
 
-Pen FrameWriter::pen_of(uint8_t attr, bool& invisible) const {
+Pen FrameWriter::compute_pen(uint8_t attr, bool& invisible) const {
   Pen p;
   invisible = false;
   const int fg = attr & 0x0F, bg = (attr >> 4) & 7;
@@ -323,7 +333,9 @@ void FrameWriter::clear_window(std::string& out, const Cells& shown) {
   last_looks_.fill(kBlankLook | static_cast<uint32_t>(clearing.bg));
   bool invisible = false;
   Pen black = pen_of(0x07, invisible);
-  if (caps_.back_colour_erase || black.bg == 49) return;
+  const bool margins = layout_.top > 0 || layout_.left > 0 || window_rows_ > layout_.shown_rows() ||
+                       window_columns_ > kColumns;
+  if (caps_.back_colour_erase || black.bg == 49 || !margins) return;
   black.fg = pen_.fg;
   set_pen(out, black);
   for (int row = 0; row < window_rows_; ++row) {

@@ -56,7 +56,8 @@ class FrameWriter {
   };
   using Cells = std::array<uint8_t, kPageBytes>;
 
-  Pen pen_of(uint8_t attr, bool& invisible) const;
+  Pen compute_pen(uint8_t attr, bool& invisible) const;
+  Pen pen_of(uint8_t attr, bool& invisible) const;  // from the table made at the start
   Glyph glyph_of(uint8_t ch) const;
   // What a cell shows: cells that look the same need not be written over each other.
   uint32_t look_of(const uint8_t* cell) const;
@@ -82,6 +83,8 @@ class FrameWriter {
 
   TerminalCaps caps_;
   std::array<Glyph, 256> glyphs_;
+  std::array<Pen, 256> pens_;
+  std::array<bool, 256> invisible_{};
   std::array<uint32_t, kCells> looks_{};       // of the shown cells of the frame being written
   std::array<uint32_t, kCells> last_looks_{};  // of what the window shows
   bool have_last_ = false;

@@ -420,7 +420,8 @@ void TerminalMachine::put_back() {
 }
 
 void TerminalMachine::leave_program(uint8_t code) {
-  present();
+  // The last screen stays in sight only where there is no alternate screen to leave.
+  if (caps_.linux_console) present();
   hold_keyboard_signals();
   put_back();
   std::string typed;
