@@ -416,7 +416,11 @@ void TerminalMachine::put_back() {
   disarm_restore();
   write_all(reset_);
   if (!terminal_gone_) settle_input();
-  tcsetattr(fd_, TCSADRAIN, &saved_);
+  // Output already written is past the modes that are put back, all but the line's own
+  // settings (character size, parity, speed): only a change of those waits for it to be sent.
+  const bool same_line =
+      saved_.c_cflag == raw_.c_cflag && cfgetospeed(&saved_) == cfgetospeed(&raw_);
+  tcsetattr(fd_, same_line ? TCSANOW : TCSADRAIN, &saved_);
 }
 
 void TerminalMachine::leave_program(uint8_t code) {
