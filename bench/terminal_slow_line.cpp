@@ -2,7 +2,9 @@
 // bytes a second, as a terminal at the end of such a line receives them. Each run measures, for
 // kestro and beside it for dialog where it is installed: the start to the last byte of the first
 // full frame, and a key to the last byte of a bar move, of a page turn, and of a choice that runs
-// `true` and is back (dialog: its menu of nine run again by a shell loop). Medians of the runs.
+// `true` and is back (dialog: its menu of nine run again by a shell loop; the nine fit on one
+// page, where a page key at most moves the bar, so dialog's page turn is not measured). Medians
+// of the runs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -47,14 +49,14 @@ double paced_key(PtySession& s, const std::string& key, size_t at_least) {
 }
 
 LineTimes measure(const std::vector<std::string>& menu, const std::vector<std::string>& returning,
-                  const std::string& run_key, const std::string& dir) {
+                  const std::string& run_key, const std::string& dir, bool pages) {
   LineTimes t;
   {
     PtySession s(menu, dir);
     const Burst first = s.read_paced_burst(kLineBytesPerSecond, 20'000, kFullFrame);
     t.first_frame_ms = ms_between(s.started(), first.last);
     t.bar_move_ms = paced_key(s, "\x1b[B", 1);
-    t.page_turn_ms = paced_key(s, "\x1b[6~", 1);
+    if (pages) t.page_turn_ms = paced_key(s, "\x1b[6~", 1);
   }
   PtySession s(returning, dir);
   s.read_paced_burst(kLineBytesPerSecond, 20'000, kFullFrame);
@@ -62,11 +64,11 @@ LineTimes measure(const std::vector<std::string>& menu, const std::vector<std::s
   return t;
 }
 
-void report(benchmark::State& state, const char* who, const LineTimes& t) {
+void report(benchmark::State& state, const char* who, const LineTimes& t, bool pages) {
   const std::string prefix = who;
   state.counters[prefix + "_first_frame_ms"] = t.first_frame_ms;
   state.counters[prefix + "_bar_move_ms"] = t.bar_move_ms;
-  state.counters[prefix + "_page_turn_ms"] = t.page_turn_ms;
+  if (pages) state.counters[prefix + "_page_turn_ms"] = t.page_turn_ms;
   state.counters[prefix + "_run_and_return_ms"] = t.run_and_return_ms;
 }
 
@@ -81,13 +83,13 @@ void BM_DemoAt9600Baud(benchmark::State& state) {
   for (const std::string& a : dialog_menu_argv(dialog)) loop += "'" + a + "' ";
   for (auto _ : state) {
     const LineTimes k = measure({program("kestro"), "demo.mnu"}, {program("kestro"), "return.mnu"},
-                                "a", dir);
+                                "a", dir, true);
     state.SetIterationTime(k.first_frame_ms / 1000.0);
-    report(state, "kestro", k);
+    report(state, "kestro", k, true);
     if (dialog.empty()) continue;
     const std::vector<std::string> in_loop = {"/bin/sh", "-c",
                                               "while :; do " + loop + "2>/dev/null; true; done"};
-    report(state, "dialog", measure(dialog_menu_argv(dialog), in_loop, "\r", dir));
+    report(state, "dialog", measure(dialog_menu_argv(dialog), in_loop, "\r", dir, false), false);
   }
 }
 
