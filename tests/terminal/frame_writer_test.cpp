@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <regex>
 #include <vector>
 #include <string>
 
@@ -115,7 +116,7 @@ class FrameSource {
   }
   const Frame& frame() const { return frame_; }
   const Frame& next() {
-    switch (random_() % 5) {
+    switch (random_() % 6) {
       case 0:
         for (int i = 0; i < kPageBytes; ++i) frame_.cells[i] = byte();
         break;
@@ -137,6 +138,16 @@ class FrameSource {
         const int row = 1 + static_cast<int>(random_() % (kRows - 1));
         std::copy_n(frame_.cells.begin() + (row - 1) * kColumns * 2, kColumns * 2,
                     frame_.cells.begin() + row * kColumns * 2);
+        break;
+      }
+      case 4: {  // a run of equal cells, as a frame's line or a blank row is
+        const int start = static_cast<int>(random_() % kCells);
+        const int length = static_cast<int>(random_() % 200);
+        const uint8_t ch = random_() % 2 == 0 ? ' ' : byte(), attr = byte();
+        for (int c = start; c < start + length && c < kCells; ++c) {
+          frame_.cells[c * 2] = ch;
+          frame_.cells[c * 2 + 1] = attr;
+        }
         break;
       }
       default: break;  // the same cells again: only the cursor may change
@@ -240,11 +251,21 @@ TEST(FrameWriter, RandomFramesOnEachTerminalTypeAndWindow) {
       FrameWriter writer(caps);
       writer.set_window(size[0], size[1]);
       FrameSource source(4242);
+      std::string sent;
       for (int step = 0; step < 40 && !::testing::Test::HasFailure(); ++step) {
         const Frame& f = step == 0 ? source.frame() : source.next();
-        emulated.feed(writer.update(f));
+        const std::string bytes = writer.update(f);
+        sent += bytes;
+        emulated.feed(bytes);
         expect_shows(emulated, f, expectation_for(caps.colours), writer.layout());
       }
+      // The forms the entry offers were all used, and none it lacks.
+      const bool repeated = std::regex_search(sent, std::regex("\x1b\\[[0-9]*b"));
+      const bool erased = std::regex_search(sent, std::regex("\x1b\\[[0-9]+X"));
+      EXPECT_EQ(repeated, caps.repeats);
+      EXPECT_EQ(erased, caps.erases_characters && !caps.repeats);
+      EXPECT_EQ(sent.find("\x1b[K") != std::string::npos,
+                caps.back_colour_erase || caps.colours == ColourDepth::monochrome);
     }
   }
 }
