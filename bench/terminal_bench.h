@@ -1,5 +1,5 @@
-// What the benchmarks of the programs on a terminal share: a program run in a pseudo-terminal of
-// 80 x 25, measured from the outside as a user's terminal sees it (the bytes it writes and when,
+// What the benchmarks of the programs on a terminal share: a program run in a pseudo-terminal
+// (80 x 25 and xterm-256color unless told otherwise), measured from the outside as a user's terminal sees it (the bytes it writes and when,
 // its processor time, wake-ups and peak resident memory), and the demo menu's colours.
 #pragma once
 
@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -69,6 +71,17 @@ inline std::string demo_colours() {
   return out;
 }
 
+// A directory of the temporary folder holding a copy of the examples (the demo menu and its
+// files).
+inline std::string demo_copy(const char* name) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy(std::string(KESTRO_SOURCE_DIR) + "/examples", dir,
+                        std::filesystem::copy_options::overwrite_existing |
+                            std::filesystem::copy_options::recursive);
+  return dir.string();
+}
+
 inline std::string find_dialog() {
   for (const char* p : {"/usr/bin/dialog", "/usr/local/bin/dialog"}) {
     if (executable(p)) return p;
@@ -76,20 +89,27 @@ inline std::string find_dialog() {
   return {};
 }
 
+// The terminal a program is run on.
+struct Window {
+  const char* term = "xterm-256color";
+  int rows = 25, columns = 80;
+};
+
 class PtySession {
  public:
   // answers: the terminal answers the device attributes query as a VT220-class terminal does;
   // a silent one never answers anything.
-  PtySession(const std::vector<std::string>& argv, const std::string& dir, bool answers = true)
+  PtySession(const std::vector<std::string>& argv, const std::string& dir, bool answers = true,
+             const Window& window = {})
       : answers_(answers) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(window.rows);
+    size.ws_col = static_cast<unsigned short>(window.columns);
     started_ = Clock::now();
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
+      setenv("TERM", window.term, 1);
       setenv("LANG", "C.UTF-8", 1);
       unsetenv("LC_ALL");
       std::vector<char*> args;
@@ -122,6 +142,37 @@ class PtySession {
       }
       char chunk[16384];
       const ssize_t n = read(master_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      b.bytes += static_cast<size_t>(n);
+      b.last = Clock::now();
+      if (b.text.size() < (1u << 20)) b.text.append(chunk, static_cast<size_t>(n));
+      answer(std::string_view(chunk, static_cast<size_t>(n)));
+    }
+    return b;
+  }
+
+  // As read_burst, over a line of bytes_per_second: the reader takes no more than the line
+  // carries, so that a program that writes more waits for it, as on a serial line.
+  Burst read_paced_burst(int bytes_per_second, int give_up_ms, size_t at_least = 1) {
+    Burst b;
+    const auto begun = Clock::now();
+    const auto give_up = begun + std::chrono::milliseconds(give_up_ms);
+    while (Clock::now() < give_up) {
+      const double allowed = ms_between(begun, Clock::now()) * bytes_per_second / 1000.0 + 1;
+      if (static_cast<double>(b.bytes) >= allowed) {
+        usleep(1000);
+        continue;
+      }
+      pollfd p{master_, POLLIN, 0};
+      // Quiet only counts once the line has carried all that came.
+      const int quiet = kQuietMs + 2000 / (bytes_per_second / 10 + 1);
+      if (poll(&p, 1, b.bytes < at_least ? 50 : quiet) <= 0) {
+        if (b.bytes >= at_least) break;
+        continue;
+      }
+      char chunk[64];
+      const size_t room = std::min(sizeof chunk, static_cast<size_t>(allowed) - b.bytes + 1);
+      const ssize_t n = read(master_, chunk, room);
       if (n <= 0) break;
       b.bytes += static_cast<size_t>(n);
       b.last = Clock::now();

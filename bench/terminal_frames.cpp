@@ -1,7 +1,8 @@
 // The programs on a terminal, measured from the outside in a pseudo-terminal: the time from
 // start to the first complete frame and its bytes, the bytes and latency of one bar move, and
 // the processor time and wake-ups over ten idle seconds. Where dialog is installed, its menu
-// of nine items is measured the same way for comparison.
+// of nine items is measured the same way for comparison. And the bytes of the demo's first
+// frame, a bar move and a run and return on each common terminal type and window size.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -56,12 +57,7 @@ void BM_KestroDemoMenu(benchmark::State& state) {
     state.SkipWithError("kestro is not built");
     return;
   }
-  const std::string dir = std::filesystem::temp_directory_path() / "kestro_bench_demo";
-  std::filesystem::create_directories(dir);
-  std::filesystem::copy(std::string(KESTRO_SOURCE_DIR) + "/examples", dir,
-                        std::filesystem::copy_options::overwrite_existing |
-                            std::filesystem::copy_options::recursive);
-  measure(state, {program("kestro"), "demo.mnu"}, dir);
+  measure(state, {program("kestro"), "demo.mnu"}, demo_copy("kestro_bench_demo"));
 }
 
 void BM_KestroSameDescriptionBarMove(benchmark::State& state) {
@@ -86,6 +82,45 @@ void BM_DialogMenuOfNine(benchmark::State& state) {
   measure(state, dialog_menu_argv(dialog), std::filesystem::temp_directory_path());
 }
 
+constexpr const char* kTerminalTypes[] = {"xterm-256color", "screen", "linux", "vt100"};
+constexpr int kWindows[][2] = {{25, 80}, {24, 80}, {40, 120}};
+
+// Bytes until the program is quiet after a key, once it has drawn its clock.
+size_t bytes_after_key(PtySession& s, const std::string& key) {
+  wait_past_whole_second();
+  s.read_burst(200);
+  s.send(key);
+  return s.read_burst(5'000).bytes;
+}
+
+// Argument: terminal type * 3 + window.
+void BM_BytesByTerminal(benchmark::State& state) {
+  if (!executable(program("kestro"))) {
+    state.SkipWithError("kestro is not built");
+    return;
+  }
+  const std::string dir = demo_copy("kestro_bench_bytes");
+  std::ofstream(dir + "/kestro.mcf") << "99\n01\n00\n02\n";
+  std::ofstream(dir + "/return.mnu") << demo_colours() << "~Back at once\n:Run true\n\\true\n"
+                                     << "\\exec '" << program("kestro") << "' return.mnu\n";
+  const auto index = static_cast<size_t>(state.range(0));
+  const Window window{kTerminalTypes[index / 3], kWindows[index % 3][0], kWindows[index % 3][1]};
+  state.SetLabel(std::string(window.term) + " " + std::to_string(window.columns) + " x " +
+                 std::to_string(window.rows));
+  for (auto _ : state) {
+    PtySession demo({program("kestro"), "demo.mnu"}, dir, true, window);
+    const Burst first = demo.read_burst(10'000);
+    state.SetIterationTime(ms_between(demo.started(), first.last) / 1000.0);
+    state.counters["first_frame_bytes"] = static_cast<double>(first.bytes);
+    state.counters["bar_move_bytes"] = static_cast<double>(bytes_after_key(demo, "\x1b[B"));
+    PtySession back({program("kestro"), "return.mnu"}, dir, true, window);
+    back.read_burst(10'000);
+    state.counters["run_and_return_bytes"] = static_cast<double>(bytes_after_key(back, "a"));
+  }
+}
+
+BENCHMARK(BM_BytesByTerminal)->DenseRange(0, 11)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestroDemoMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestroSameDescriptionBarMove)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogMenuOfNine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,13 +5,19 @@
 //   on one that never answers anything; with the program's peak resident memory;
 // - a key to the bar moved (and the bytes of the move);
 // - run and return: the key that runs a choice whose batch runs `true` and starts the menu
-//   again, to the last byte of the menu drawn again; for dialog, the same in a shell loop.
+//   again, to the last byte of the menu drawn again; for dialog, the same in a shell loop; and
+//   beside them the floor: a program that stays in memory, forks and execs `true` on the key,
+//   waits for it and writes the bytes of kestro's return (this program itself, run with
+//   --floor FILE).
 // Keys are sent, and programs started, just after a whole second, so that no clock update is
 // counted as part of a frame.
 #include <benchmark/benchmark.h>
 
+#include <termios.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,13 +64,14 @@ struct Measure {
   double ms = 0;
   size_t bytes = 0;
   long peak_kb = 0;
+  std::string text;  // what came
 };
 
 Measure first_frame(const std::vector<std::string>& argv, const std::string& dir, bool answers) {
   wait_past_whole_second();
   PtySession s(argv, dir, answers);
   const Burst frame = s.read_burst(10'000, kFullFrame);
-  return {ms_between(s.started(), frame.last), frame.bytes, s.peak_resident_kb()};
+  return {ms_between(s.started(), frame.last), frame.bytes, s.peak_resident_kb(), {}};
 }
 
 // Starts the program and presses key once it is up, just after a whole second; the time from
@@ -78,7 +85,36 @@ Measure after_key(const std::vector<std::string>& argv, const std::string& dir, 
   const auto pressed = Clock::now();
   s.send(key);
   const Burst b = s.read_burst(10'000, at_least);
-  return {ms_between(pressed, b.last), b.bytes, 0};
+  return {ms_between(pressed, b.last), b.bytes, 0, b.text};
+}
+
+// The floor of a run and return: on each key, fork and exec `true`, wait for it, and write the
+// frame. Ends when the terminal does.
+int floor_menu(const char* frame_file) {
+  std::ifstream in(frame_file, std::ios::binary);
+  const std::string frame{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  termios raw{};
+  tcgetattr(STDIN_FILENO, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  if (write(STDOUT_FILENO, frame.data(), frame.size()) < 0) return 1;
+  char key = 0;
+  while (read(STDIN_FILENO, &key, 1) == 1) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl("/bin/true", "true", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    waitpid(child, nullptr, 0);
+    if (write(STDOUT_FILENO, frame.data(), frame.size()) < 0) return 1;
+  }
+  return 0;
+}
+
+std::string this_program() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
 // A dialog menu that comes back as soon as it ends, as a menu script runs it.
@@ -140,6 +176,31 @@ void BM_RunAndReturn(benchmark::State& state) {
   });
 }
 
+// kestro's run and return, the floor with the same bytes, and dialog in its loop, in each run.
+void BM_RunAndReturnBesideTheFloor(benchmark::State& state) {
+  if (!executable(kestro_program())) {
+    state.SkipWithError("kestro is not built");
+    return;
+  }
+  const std::string dir = menu_directory();
+  const std::string frame_file = dir + "/floor.frame";
+  const std::string dialog = find_dialog();
+  for (auto _ : state) {
+    const Measure k = after_key(kestro_argv(), dir, "a", kFullFrame);
+    std::ofstream(frame_file, std::ios::binary) << k.text;
+    const Measure f = after_key({this_program(), "--floor", frame_file}, dir, "a", k.bytes);
+    state.SetIterationTime(k.ms / 1000.0);
+    state.counters["kestro_run_and_return_ms"] = k.ms;
+    state.counters["kestro_run_and_return_bytes"] = static_cast<double>(k.bytes);
+    state.counters["floor_ms"] = f.ms;
+    state.counters["kestro_over_floor"] = k.ms / f.ms;
+    if (dialog.empty()) continue;
+    const Measure d = after_key(dialog_loop(dialog), dir, "\r", kFullFrame);
+    state.counters["dialog_run_and_return_ms"] = d.ms;
+    state.counters["dialog_run_and_return_bytes"] = static_cast<double>(d.bytes);
+  }
+}
+
 #define KESTRO_SPEED_BENCHMARK(name)                                                            \
   BENCHMARK(name)->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->UseManualTime() \
       ->Unit(benchmark::kMillisecond)
@@ -147,8 +208,15 @@ KESTRO_SPEED_BENCHMARK(BM_FirstFrameAnswering);
 KESTRO_SPEED_BENCHMARK(BM_FirstFrameSilent);
 KESTRO_SPEED_BENCHMARK(BM_BarMove);
 KESTRO_SPEED_BENCHMARK(BM_RunAndReturn);
+KESTRO_SPEED_BENCHMARK(BM_RunAndReturnBesideTheFloor);
 
 }  // namespace
 }  // namespace kestro::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--floor") return kestro::bench::floor_menu(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

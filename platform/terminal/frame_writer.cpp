@@ -9,8 +9,12 @@ namespace kestro::platform::terminal {
 
 namespace {
 
-// Bodies at least this long are wrapped in synchronized output; a bar move is not.
+// A whole window, and bodies at least this long, are wrapped in synchronized output; a bar
+// move is not.
 constexpr size_t kSyncThreshold = 512;
+
+// A look of a blank: what shows is its background alone.
+constexpr uint32_t kBlankLook = 0x10000;
 
 constexpr std::string_view kBeginSync = "\x1b[?2026h";
 constexpr std::string_view kEndSync = "\x1b[?2026l";
@@ -56,16 +60,6 @@ char ascii_of(uint8_t ch) {
   return letter == 'x' ? '|' : letter == 'q' ? '-' : '+';
 }
 
-void append_number(std::string& out, int n) {
-  char digits[12];
-  int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) out += digits[--len];
-}
-
 }  // namespace
 
 Frame frame_of(const Machine& m) {
@@ -82,6 +76,16 @@ Frame frame_of(const Machine& m) {
 
 FrameWriter::FrameWriter(const TerminalCaps& caps) : caps_(caps) {
   for (int ch = 0; ch < 256; ++ch) glyphs_[ch] = glyph_of(static_cast<uint8_t>(ch));
+  for (int attr = 0; attr < 256; ++attr) {
+    bool invisible = false;
+    pens_[attr] = compute_pen(static_cast<uint8_t>(attr), invisible);
+    invisible_[attr] = invisible;
+  }
+}
+
+Pen FrameWriter::pen_of(uint8_t attr, bool& invisible) const {
+  invisible = invisible_[attr];
+  return pens_[attr];
 }
 
 FrameWriter::Glyph FrameWriter::glyph_of(uint8_t ch) const {
@@ -112,7 +116,7 @@ FrameWriter::Glyph FrameWriter::glyph_of(uint8_t ch) const {
   return g;
 }
 
-FrameWriter::Pen FrameWriter::pen_of(uint8_t attr, bool& invisible) const {
+Pen FrameWriter::compute_pen(uint8_t attr, bool& invisible) const {
   Pen p;
   invisible = false;
   const int fg = attr & 0x0F, bg = (attr >> 4) & 7;
@@ -148,129 +152,288 @@ FrameWriter::Pen FrameWriter::pen_of(uint8_t attr, bool& invisible) const {
 }
 
 void FrameWriter::set_pen(std::string& out, const Pen& pen) {
-  if (pen == pen_) return;
-  std::string params;
-  auto add = [&params](int code) {
-    if (!params.empty()) params += ';';
-    append_number(params, code);
-  };
-  if (pen.bold != pen_.bold) add(pen.bold ? 1 : 22);
-  if (pen.underline != pen_.underline) add(pen.underline ? 4 : 24);
-  if (pen.blink != pen_.blink) add(pen.blink ? 5 : 25);
-  if (pen.reverse != pen_.reverse) add(pen.reverse ? 7 : 27);
-  if (pen.fg != pen_.fg) add(pen.fg);
-  if (pen.bg != pen_.bg) add(pen.bg);
-  out += "\x1b[";
-  out += params;
-  out += 'm';
+  out += pen_change(pen_, pen);
   pen_ = pen;
 }
 
-bool FrameWriter::cheap_to_rewrite(const Frame& next, int row, int from, int to) const {
+uint32_t FrameWriter::look_of(const uint8_t* cell) const {
+  bool invisible = false;
+  const Pen p = pen_of(cell[1], invisible);
+  const uint8_t ch = invisible || cell[0] == 0 ? ' ' : cell[0];
+  if (ch == ' ' && !p.underline && !p.reverse) return kBlankLook | static_cast<uint32_t>(p.bg);
+  return static_cast<uint32_t>(ch) << 8 | cell[1];
+}
+
+// The pen a cell is written with: a blank takes the foreground and intensity already set, which
+// it does not show.
+Pen FrameWriter::pen_for(const uint8_t* cell) const {
+  bool invisible = false;
+  Pen p = pen_of(cell[1], invisible);
+  const uint32_t look = look_of(cell);
+  if ((look & kBlankLook) != 0) {
+    p = pen_;
+    p.bg = static_cast<int>(look & 0xFFFF);
+    p.underline = false;
+    p.reverse = false;
+  }
+  return p;
+}
+
+const FrameWriter::Glyph& FrameWriter::glyph_for(const uint8_t* cell) const {
+  return glyphs_[(look_of(cell) & kBlankLook) != 0 ? 0x20 : cell[0]];
+}
+
+bool FrameWriter::erases_in(const Pen& pen) const {
+  return caps_.back_colour_erase || (pen.bg == 49 && !pen.reverse);
+}
+
+const uint8_t* FrameWriter::cell_at(const Cells& cells, int row, int column) const {
+  return cells.data() + ((row - layout_.top) * kColumns + column - layout_.left) * 2;
+}
+
+bool FrameWriter::cheap_to_rewrite(const Cells& next, int row, int from, int to) const {
   for (int c = from; c < to; ++c) {
-    const int i = (row * kColumns + c) * 2;
-    bool invisible = false;
-    const Glyph& g = glyphs_[next.cells[i]];
-    if (!(pen_of(next.cells[i + 1], invisible) == pen_) || invisible || g.bytes.size() != 1 ||
-        g.line_drawing != in_line_drawing_ || g.may_be_wide) {
+    const uint8_t* cell = cell_at(next, row, c);
+    const Glyph& g = glyph_for(cell);
+    if (!(pen_for(cell) == pen_) || g.bytes.size() != 1 || g.line_drawing != in_line_drawing_ ||
+        g.may_be_wide) {
       return false;
     }
   }
   return true;
 }
 
-void FrameWriter::move_to(std::string& out, const Frame& next, int row, int column) {
+MoveForms FrameWriter::move_forms() const {
+  return MoveForms{caps_.moves_to_column, caps_.moves_to_row};
+}
+
+void FrameWriter::move_to(std::string& out, const Cells& next, int row, int column) {
   if (row_ == row && column_ == column) return;
-  if (row_ == row && column_ >= 0 && column > column_) {
-    const int gap = column - column_;
-    if (gap <= 3 && cheap_to_rewrite(next, row, column_, column)) {
-      for (int c = column_; c < column; ++c) put_cell(out, next, row, c);
-      return;
-    }
-    out += "\x1b[";
-    if (gap > 1) append_number(out, gap);
-    out += 'C';
-  } else if (column == 0 && row_ == row - 1 && column_ >= 0) {
-    out += "\r\n";
-  } else {
-    out += "\x1b[";
-    if (row > 0 || column > 0) append_number(out, row + 1);
-    if (column > 0) {
-      out += ';';
-      append_number(out, column + 1);
-    }
-    out += 'H';
+  const std::string move = cursor_move(move_forms(), row_, column_, row, column);
+  // Cells on the way written again may cost less than the move.
+  if (row_ == row && column_ >= 0 && column > column_ &&
+      column - column_ < static_cast<int>(move.size()) &&
+      cheap_to_rewrite(next, row, column_, column)) {
+    for (int c = column_; c < column; ++c) put_cell(out, next, row, c);
+    return;
   }
+  out += move;
   row_ = row;
   column_ = column;
 }
 
-void FrameWriter::put_cell(std::string& out, const Frame& next, int row, int column) {
-  const int i = (row * kColumns + column) * 2;
-  bool invisible = false;
-  set_pen(out, pen_of(next.cells[i + 1], invisible));
-  const Glyph& g = glyphs_[invisible ? 0x20 : next.cells[i]];
-  if (g.line_drawing != in_line_drawing_) {
-    out += g.line_drawing ? caps_.enter_line_drawing : caps_.exit_line_drawing;
-    in_line_drawing_ = g.line_drawing;
-  }
+void FrameWriter::put_cell(std::string& out, const Cells& next, int row, int column) {
+  const uint8_t* cell = cell_at(next, row, column);
+  set_pen(out, pen_for(cell));
+  const Glyph& g = glyph_for(cell);
+  set_line_drawing(out, g.line_drawing);
   out += g.bytes;
   row_ = row;
   // Past the last column, and after a glyph of uncertain width, the cursor is not trusted.
-  column_ = (column + 1 >= kColumns || g.may_be_wide) ? -1 : column + 1;
+  column_ = (column + 1 >= window_columns_ || g.may_be_wide) ? -1 : column + 1;
+}
+
+void FrameWriter::set_line_drawing(std::string& out, bool on) {
+  if (on == in_line_drawing_) return;
+  out += on ? caps_.enter_line_drawing : caps_.exit_line_drawing;
+  in_line_drawing_ = on;
+}
+
+// A run of equal cells from column, of which the first changed ones must be written and all
+// may be: written the shortest way the terminal has (erase to the end of the line, repeat the
+// character, erase characters, or each in turn). Returns the cells written.
+int FrameWriter::write_run(std::string& out, const Cells& next, int row, int column, int changed,
+                           int all) {
+  move_to(out, next, row, column);
+  const uint8_t* cell = cell_at(next, row, column);
+  const Pen pen = pen_for(cell);
+  const Glyph& g = glyph_for(cell);
+  const bool blank = (look_of(cell) & kBlankLook) != 0;
+  const int screen_end = layout_.left + kColumns;
+  bool invisible = false;
+  const bool margin_colour = pen.bg == pen_of(0x07, invisible).bg;
+  if (blank && erases_in(pen) && column + all == screen_end &&
+      (screen_end == window_columns_ || margin_colour)) {
+    set_pen(out, pen);
+    out += "\x1b[K";
+    return all;
+  }
+  const size_t count_digits = std::to_string(all).size();
+  if (caps_.repeats && all >= 2 && !g.line_drawing && !g.may_be_wide &&
+      g.bytes.size() + 3 + count_digits < static_cast<size_t>(changed) * g.bytes.size()) {
+    put_cell(out, next, row, column);
+    out += "\x1b[";
+    if (all > 2) append_number(out, all - 1);
+    out += 'b';
+    column_ = column + all >= window_columns_ ? -1 : column + all;
+    return all;
+  }
+  if (caps_.erases_characters && blank && erases_in(pen) &&
+      2 * (3 + count_digits) < static_cast<size_t>(changed)) {
+    set_pen(out, pen);
+    out += "\x1b[";
+    append_number(out, all);
+    out += 'X';
+    return all;
+  }
+  for (int c = column; c < column + changed; ++c) put_cell(out, next, row, c);
+  return changed;
+}
+
+void FrameWriter::set_window(int rows, int columns) {
+  if (rows == window_rows_ && columns == window_columns_) return;
+  window_rows_ = rows;
+  window_columns_ = columns;
+  invalidate();
+}
+
+FrameWriter::Cells FrameWriter::shown_cells(const Frame& next) const {
+  Cells shown{};
+  constexpr size_t kRowBytes = kColumns * 2;
+  int to = 0;
+  for (int row = 0; row < kRows; ++row) {
+    if (row == layout_.left_out) continue;
+    std::memcpy(shown.data() + to * kRowBytes, next.cells.data() + row * kRowBytes, kRowBytes);
+    ++to;
+  }
+  return shown;
+}
+
+// The background to clear the window in: the screen's black where the window shows more than
+// the screen; else the background most blanks of the screen have, so that they cost nothing.
+int FrameWriter::clearing_background(const Cells& shown) const {
+  bool invisible = false;
+  const int black = pen_of(0x07, invisible).bg;
+  if (!caps_.back_colour_erase) return 49;
+  if (window_columns_ != kColumns || window_rows_ != layout_.shown_rows()) return black;
+  std::array<int, 128> count{};
+  for (int i = 0; i < layout_.shown_rows() * kColumns; ++i) {
+    const uint32_t look = look_of(shown.data() + i * 2);
+    if ((look & kBlankLook) != 0 && (look & 0xFFFF) < count.size()) ++count[look & 0xFFFF];
+  }
+  int best = black;
+  for (int bg = 0; bg < static_cast<int>(count.size()); ++bg) {
+    if (count[bg] > count[best]) best = bg;
+  }
+  return best;
+}
+
+// The whole window cleared; where the terminal does not erase in the colour set, the margins
+// around the screen are written as blanks in the screen's black.
+void FrameWriter::clear_window(std::string& out, const Cells& shown) {
+  set_line_drawing(out, false);
+  out += "\x1b[0m";
+  pen_ = Pen{};
+  Pen clearing;
+  clearing.bg = clearing_background(shown);
+  set_pen(out, clearing);
+  out += "\x1b[H\x1b[J";
+  row_ = 0;
+  column_ = 0;
+  last_looks_.fill(kBlankLook | static_cast<uint32_t>(clearing.bg));
+  bool invisible = false;
+  Pen black = pen_of(0x07, invisible);
+  const bool margins = layout_.top > 0 || layout_.left > 0 || window_rows_ > layout_.shown_rows() ||
+                       window_columns_ > kColumns;
+  if (caps_.back_colour_erase || black.bg == 49 || !margins) return;
+  black.fg = pen_.fg;
+  set_pen(out, black);
+  for (int row = 0; row < window_rows_; ++row) {
+    if (row >= layout_.top && row < layout_.top + layout_.shown_rows()) {
+      paint_blanks(out, row, 0, layout_.left);
+      paint_blanks(out, row, layout_.left + kColumns, window_columns_ - layout_.left - kColumns);
+    } else {
+      paint_blanks(out, row, 0, window_columns_);
+    }
+  }
+}
+
+void FrameWriter::paint_blanks(std::string& out, int row, int column, int count) {
+  if (count <= 0) return;
+  out += cursor_move(move_forms(), row_, column_, row, column);
+  out += ' ';
+  if (caps_.repeats && count > 4) {
+    out += "\x1b[";
+    append_number(out, count - 1);
+    out += 'b';
+  } else {
+    out.append(static_cast<size_t>(count - 1), ' ');
+  }
+  row_ = row;
+  column_ = column + count >= window_columns_ ? -1 : column + count;
+}
+
+void FrameWriter::place_cursor(std::string& out, const Frame& next) {
+  if (!next.cursor_visible) return;
+  const int row = layout_.window_row(next.cursor_row);
+  const int column = layout_.left + next.cursor_column;
+  if (row_ != row || column_ != column) {
+    // Always from a known place: the cursor is where the user looks.
+    out += cursor_move(move_forms(), -1, -1, row, column);
+    row_ = row;
+    column_ = column;
+  }
+  const int shape = next.cursor_block ? 1 : 0;
+  const std::string& shape_bytes = next.cursor_block ? caps_.cursor_block : caps_.cursor_underline;
+  if (shape != cursor_shape_ && !shape_bytes.empty()) {
+    out += shape_bytes;
+    cursor_shape_ = shape;
+  }
+  if (cursor_shown_ != 1) {
+    out += "\x1b[?25h";
+    cursor_shown_ = 1;
+  }
+}
+
+// The cells of one shown row that differ from what the window shows, in runs of equal cells.
+void FrameWriter::write_row(std::string& out, const Cells& shown, int r) {
+  const int row = layout_.top + r;
+  int forced = -1;  // the cell after a glyph that may have spilt into it
+  for (int c = 0; c < kColumns;) {
+    const int i = r * kColumns + c;
+    const uint8_t* cell = shown.data() + i * 2;
+    if (c != forced && looks_[i] == last_looks_[i]) {
+      ++c;
+      continue;
+    }
+    int all = 1, changed = 1;
+    if (!glyph_for(cell).may_be_wide) {
+      while (c + all < kColumns && looks_[i + all] == looks_[i]) {
+        if (looks_[i + all] != last_looks_[i + all]) changed = all + 1;
+        ++all;
+      }
+    }
+    const int written = write_run(out, shown, row, layout_.left + c, changed, all);
+    if (glyph_for(cell).may_be_wide) forced = c + 1;
+    c += written;
+  }
 }
 
 std::string FrameWriter::update(const Frame& next) {
   std::string out;
-  const bool full = !have_last_;
-  if (full) {
-    if (in_line_drawing_) out += caps_.exit_line_drawing;
-    in_line_drawing_ = false;
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    pen_ = Pen{};
-    row_ = 0;
-    column_ = 0;
+  const ScreenLayout layout =
+      layout_for(window_rows_, window_columns_, next.cells,
+                 next.cursor_visible ? next.cursor_row : -1, layout_.left_out);
+  if (!(layout == layout_)) {
+    const bool moved = layout.top != layout_.top || layout.left != layout_.left ||
+                       layout.shown_rows() != layout_.shown_rows();
+    layout_ = layout;
+    if (moved) have_last_ = false;
   }
+  const Cells shown = shown_cells(next);
+  for (int i = 0; i < layout_.shown_rows() * kColumns; ++i) looks_[i] = look_of(shown.data() + i * 2);
+  const bool whole = !have_last_;
+  if (whole) clear_window(out, shown);
   if (!next.cursor_visible && cursor_shown_ != 0) {
     out += "\x1b[?25l";
     cursor_shown_ = 0;
   }
-  for (int row = 0; row < kRows; ++row) {
-    int forced = -1;  // the cell after a glyph that may have spilt into it
-    for (int column = 0; column < kColumns; ++column) {
-      const int i = (row * kColumns + column) * 2;
-      const bool changed = full || column == forced || next.cells[i] != last_.cells[i] ||
-                           next.cells[i + 1] != last_.cells[i + 1];
-      if (!changed) continue;
-      move_to(out, next, row, column);
-      put_cell(out, next, row, column);
-      if (glyphs_[next.cells[i]].may_be_wide) forced = column + 1;
-    }
-  }
-  if (in_line_drawing_) {
-    out += caps_.exit_line_drawing;
-    in_line_drawing_ = false;
-  }
-  if (next.cursor_visible) {
-    if (row_ != next.cursor_row || column_ != next.cursor_column) {
-      const int column = next.cursor_column;
-      row_ = -1;  // always an absolute move: the cursor is where the user looks
-      move_to(out, next, next.cursor_row, column);
-    }
-    const int shape = next.cursor_block ? 1 : 0;
-    const std::string& shape_bytes = next.cursor_block ? caps_.cursor_block : caps_.cursor_underline;
-    if (shape != cursor_shape_ && !shape_bytes.empty()) {
-      out += shape_bytes;
-      cursor_shape_ = shape;
-    }
-    if (cursor_shown_ != 1) {
-      out += "\x1b[?25h";
-      cursor_shown_ = 1;
-    }
-  }
-  last_ = next;
+  for (int r = 0; r < layout_.shown_rows(); ++r) write_row(out, shown, r);
+  set_line_drawing(out, false);
+  place_cursor(out, next);
+  last_looks_ = looks_;
   have_last_ = true;
-  if (caps_.synchronized_output && out.size() >= kSyncThreshold) {
+  if (caps_.synchronized_output && (whole || out.size() >= kSyncThreshold)) {
     std::string wrapped;
     wrapped.reserve(out.size() + kBeginSync.size() + kEndSync.size());
     wrapped += kBeginSync;

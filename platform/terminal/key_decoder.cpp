@@ -285,7 +285,8 @@ size_t KeyDecoder::decode_csi(std::string_view in) {
   }
   if (in[2] == 'M') {  // X10 mouse: three bytes, each offset by 32
     if (in.size() < 6) return 0;
-    mouse(static_cast<uint8_t>(in[3]) - 32, false, false);
+    mouse(static_cast<uint8_t>(in[3]) - 32, static_cast<uint8_t>(in[4]) - 32,
+          static_cast<uint8_t>(in[5]) - 32, false, false);
     return 6;
   }
   size_t at = 2;
@@ -330,7 +331,9 @@ size_t KeyDecoder::decode_csi(std::string_view in) {
 
 void KeyDecoder::csi_final(char prefix, char final_byte, const Params& params) {
   if (prefix == '<') {
-    if (final_byte == 'M' || final_byte == 'm') mouse(param(params, 0, 0), final_byte == 'm', true);
+    if (final_byte == 'M' || final_byte == 'm') {
+      mouse(param(params, 0, 0), param(params, 1, 0), param(params, 2, 0), final_byte == 'm', true);
+    }
     return;
   }
   if (prefix == '?') {
@@ -383,7 +386,9 @@ void KeyDecoder::csi_final(char prefix, char final_byte, const Params& params) {
       return;
     }
     case 'M':  // urxvt mouse: the button code offset by 32, in decimal
-      if (params.size() == 3) mouse(param(params, 0, 0) - 32, false, false);
+      if (params.size() == 3) {
+        mouse(param(params, 0, 0) - 32, param(params, 1, 0), param(params, 2, 0), false, false);
+      }
       return;
     default: key(letter_key(final_byte, mods)); return;
   }
@@ -479,10 +484,14 @@ void KeyDecoder::note_modifiers(int kitty_modifiers, bool trust_sides) {
   events_.push_back(e);
 }
 
-void KeyDecoder::mouse(int code, bool release_final, bool sgr) {
+void KeyDecoder::mouse(int code, int column, int row, bool release_final, bool sgr) {
   if (code < 0 || (code & 64) || (code & 128)) return;  // wheel and extra buttons
   InputEvent e;
   e.type = InputEvent::Type::mouse;
+  if (column > 0 && row > 0) {
+    e.column = column;
+    e.row = row;
+  }
   e.button = static_cast<uint8_t>(code & 3);
   e.motion = (code & 32) != 0;
   e.pressed = !release_final && e.button != 3 && !e.motion;

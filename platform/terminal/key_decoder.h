@@ -37,6 +37,7 @@ struct InputEvent {
   uint8_t button = 0;
   bool pressed = false;
   bool motion = false;
+  int column = 0, row = 0;  // of a mouse report, from 1; 0 where the report does not say
   int value = 0;
   KeyboardFlags flags;
   bool operator==(const InputEvent&) const = default;
@@ -78,7 +79,7 @@ class KeyDecoder {
   void settle_timed_out(std::string_view in);
   void csi_final(char prefix, char final_byte, const std::vector<std::vector<int>>& params);
   void kitty_key(const std::vector<std::vector<int>>& params);
-  void mouse(int code, bool release_final, bool sgr);
+  void mouse(int code, int column, int row, bool release_final, bool sgr);
   void character(char32_t code_point);
   void key(uint16_t word);
   void note_modifiers(int kitty_modifiers, bool trust_sides);

@@ -59,6 +59,13 @@ bool probe_terminal_caps(const char* term, int fd, TerminalCaps& caps) {
   caps.cursor_default = string_cap("Se");
   if (caps.cursor_default.empty() && !ss.empty()) caps.cursor_default = cursor_shape(ss, 0);
   caps.mouse = !string_cap("kmous").empty();
+  caps.back_colour_erase = tigetflag("bce") > 0;
+  caps.repeats = string_cap("rep") == "%p1%c\x1b[%p2%{1}%-%db";
+  caps.erases_characters = string_cap("ech") == "\x1b[%p1%dX";
+  caps.moves_to_column = string_cap("hpa") == "\x1b[%i%p1%dG";
+  caps.moves_to_row = string_cap("vpa") == "\x1b[%i%p1%dd";
+  // All that is needed has been read: the entry is not kept.
+  del_curterm(cur_term);
   return true;
 }
 

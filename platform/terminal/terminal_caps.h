@@ -21,6 +21,14 @@ struct TerminalCaps {
   // Attribute bit 7 as a bright background rather than blink.
   bool bright_backgrounds = false;
   bool synchronized_output = false;
+  // Erasing paints in the colour set (terminfo bce).
+  bool back_colour_erase = false;
+  // Repeat the last character (rep), erase characters (ech), move to a column (hpa) or a row
+  // (vpa), each where terminfo gives it in its ANSI form.
+  bool repeats = false;
+  bool erases_characters = false;
+  bool moves_to_column = false;
+  bool moves_to_row = false;
   // Cursor shapes (terminfo Ss); empty where the terminal has none.
   std::string cursor_block;
   std::string cursor_underline;

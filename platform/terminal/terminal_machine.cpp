@@ -92,7 +92,6 @@ bool TerminalMachine::take_terminal() {
   caps_.linux_console = is_linux_console(fd_);
   mouse_on_ = caps_.mouse && options_.mouse;
   install_signal_handlers();
-  read_size();
   // The Linux console is not asked: it would show the parts of the questions it does not know.
   place_ = terminal_place(fd_, options_.term);
   bool ask = false;
@@ -107,6 +106,7 @@ bool TerminalMachine::take_terminal() {
   }
   caps_.synchronized_output = sync_;
   writer_ = std::make_unique<FrameWriter>(caps_);
+  read_size();
   enter_modes(ask);
   return true;
 }
@@ -168,6 +168,7 @@ void TerminalMachine::read_size() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   }
+  if (writer_ && window_fits(rows_, columns_)) writer_->set_window(rows_, columns_);
 }
 
 void TerminalMachine::write_all(const std::string& bytes) {
@@ -204,10 +205,9 @@ void TerminalMachine::handle_wakeups() {
 
 void TerminalMachine::present() {
   if (!active_ || !writer_) return;
-  const bool small = rows_ < kRows || columns_ < kColumns;
-  if (small) {
+  if (!window_fits(rows_, columns_)) {
     if (small_shown_) return;
-    std::string message = "Please enlarge the window to 80 x 25";
+    std::string message = "Please enlarge the window to 80 x 24";
     if (static_cast<int>(message.size()) > columns_) message.resize(columns_);
     std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[";
     out += std::to_string(rows_ / 2 + 1) + ";" +
@@ -236,6 +236,15 @@ bool TerminalMachine::apply_events(bool keep_keys) {
         }
         break;
       case InputEvent::Type::mouse:
+        // A press outside the screen (on the black around it, or with no screen shown) is on
+        // nothing.
+        if (e.pressed && (small_shown_ || (e.row > 0 && !writer_->layout().contains(
+                                                             e.row - 1, e.column - 1)))) {
+          break;
+        }
+        mouse_.apply(e);
+        mouse_moved_ = true;
+        break;
       case InputEvent::Type::focus_lost:
         mouse_.apply(e);
         mouse_moved_ = true;
@@ -419,11 +428,16 @@ void TerminalMachine::put_back() {
   disarm_restore();
   write_all(reset_);
   if (!terminal_gone_) settle_input();
-  tcsetattr(fd_, TCSADRAIN, &saved_);
+  // Output already written is past the modes that are put back, all but the line's own
+  // settings (character size, parity, speed): only a change of those waits for it to be sent.
+  const bool same_line =
+      saved_.c_cflag == raw_.c_cflag && cfgetospeed(&saved_) == cfgetospeed(&raw_);
+  tcsetattr(fd_, same_line ? TCSANOW : TCSADRAIN, &saved_);
 }
 
 void TerminalMachine::leave_program(uint8_t code) {
-  present();
+  // The last screen stays in sight only where there is no alternate screen to leave.
+  if (caps_.linux_console) present();
   hold_keyboard_signals();
   put_back();
   std::string typed;

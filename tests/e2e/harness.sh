@@ -79,14 +79,18 @@ expect_no_sanitizer_report() {
 
 # Runs a command line in the pane, in $work, with the terminal's modes written down before and
 # after it and its exit code in exit.code; the pane stays open afterwards so that it can be read.
+# The pane is $pane_columns x $pane_rows, 80 x 25 unless the scenario sets them.
 # exit.code comes last, so that whoever sees it finds the modes after the program written too.
 start_session() {  # start_session COMMAND_LINE
   rm -f "$work/exit.code" "$work/stty.after"
   echo "set -g default-terminal tmux-256color" > "$work/tmux.conf"
   local after='code=$?; stty -g > stty.after; echo "EXIT=$code" > exit.code; sleep 600'
-  tm -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+  tm -f "$work/tmux.conf" new-session -d -s e2e -x "${pane_columns:-80}" -y "${pane_rows:-25}" \
     "cd '$work' && stty -g > stty.before && $sanitizer_logs $1; $after"
 }
+
+# The window as a user's drag leaves it.
+resize_pane() { tm resize-window -t "${3:-e2e}" -x "$1" -y "$2"; }  # resize_pane COLUMNS ROWS [SESSION]
 
 wait_exit() {
   wait_for "the program did not end" test -s "$work/exit.code"

@@ -1,9 +1,15 @@
 #include "platform/terminal/frame_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <regex>
+#include <vector>
 #include <string>
 
 #include "platform/pc/cp437.h"
@@ -58,31 +64,46 @@ EmulatedCell monochrome(uint8_t ch, uint8_t attr) {
   return e;
 }
 
-void expect_shows(const EmulatedTerminal& term, const Frame& frame, const Expectation& expected) {
+// The window shows the frame as the layout places it, and black around it.
+void expect_shows(const EmulatedTerminal& term, const Frame& frame, const Expectation& expected,
+                  const ScreenLayout& layout = {}) {
   int mismatches = 0;
-  for (int row = 0; row < kRows && mismatches < 5; ++row) {
-    for (int column = 0; column < kColumns && mismatches < 5; ++column) {
-      const int i = (row * kColumns + column) * 2;
-      const EmulatedCell want = expected(frame.cells[i], frame.cells[i + 1]);
-      const EmulatedCell got = term.cell(row, column);
-      const bool same = want.ch == got.ch && want.fg == got.fg && want.bg == got.bg &&
-                        want.bold == got.bold && want.blink == got.blink &&
-                        want.underline == got.underline && want.reverse == got.reverse;
-      if (!same) {
-        ++mismatches;
-        ADD_FAILURE() << "cell row " << row << " column " << column << ": byte "
-                      << int(frame.cells[i]) << " attr " << int(frame.cells[i + 1]) << " shows U+"
-                      << std::hex << uint32_t(got.ch) << " fg " << std::dec << got.fg << " bg "
-                      << got.bg << " bold " << got.bold << " blink " << got.blink << " ul "
-                      << got.underline << " rev " << got.reverse << "; wanted U+" << std::hex
-                      << uint32_t(want.ch) << std::dec << " fg " << want.fg << " bg " << want.bg;
+  auto compare = [&](int row, int column, EmulatedCell want) {
+    const EmulatedCell got = term.cell(row, column);
+    if (want.ch == U' ' && !want.underline && !want.reverse) {
+      // A blank shows its background alone.
+      want.fg = got.fg;
+      want.bold = got.bold;
+      want.blink = got.blink;
+    }
+    const bool same = want.ch == got.ch && want.fg == got.fg && want.bg == got.bg &&
+                      want.bold == got.bold && want.blink == got.blink &&
+                      want.underline == got.underline && want.reverse == got.reverse;
+    if (!same && ++mismatches <= 5) {
+      ADD_FAILURE() << "window row " << row << " column " << column << " shows U+" << std::hex
+                    << uint32_t(got.ch) << " fg " << std::dec << got.fg << " bg " << got.bg
+                    << " bold " << got.bold << " blink " << got.blink << " ul " << got.underline
+                    << " rev " << got.reverse << "; wanted U+" << std::hex << uint32_t(want.ch)
+                    << std::dec << " fg " << want.fg << " bg " << want.bg;
+    }
+  };
+  const EmulatedCell black = expected(' ', 0x07);
+  for (int row = 0; row < layout.window_rows; ++row) {
+    const int screen_row = layout.screen_row(row);
+    for (int column = 0; column < layout.window_columns; ++column) {
+      const int c = column - layout.left;
+      if (screen_row < 0 || c < 0 || c >= kColumns) {
+        compare(row, column, black);
+        continue;
       }
+      const int i = (screen_row * kColumns + c) * 2;
+      compare(row, column, expected(frame.cells[i], frame.cells[i + 1]));
     }
   }
   EXPECT_EQ(term.cursor_visible(), frame.cursor_visible);
   if (frame.cursor_visible) {
-    EXPECT_EQ(term.cursor_row(), frame.cursor_row);
-    EXPECT_EQ(term.cursor_column(), frame.cursor_column);
+    EXPECT_EQ(term.cursor_row(), layout.window_row(frame.cursor_row));
+    EXPECT_EQ(term.cursor_column(), layout.left + frame.cursor_column);
   }
 }
 
@@ -95,7 +116,7 @@ class FrameSource {
   }
   const Frame& frame() const { return frame_; }
   const Frame& next() {
-    switch (random_() % 4) {
+    switch (random_() % 6) {
       case 0:
         for (int i = 0; i < kPageBytes; ++i) frame_.cells[i] = byte();
         break;
@@ -111,6 +132,22 @@ class FrameSource {
         const int length = static_cast<int>(random_() % 70);
         const uint8_t attr = byte();
         for (int c = start; c < start + length && c < kCells; ++c) frame_.cells[c * 2 + 1] = attr;
+        break;
+      }
+      case 3: {  // a row repeats the one above it, as the blank rows of a dialog do
+        const int row = 1 + static_cast<int>(random_() % (kRows - 1));
+        std::copy_n(frame_.cells.begin() + (row - 1) * kColumns * 2, kColumns * 2,
+                    frame_.cells.begin() + row * kColumns * 2);
+        break;
+      }
+      case 4: {  // a run of equal cells, as a frame's line or a blank row is
+        const int start = static_cast<int>(random_() % kCells);
+        const int length = static_cast<int>(random_() % 200);
+        const uint8_t ch = random_() % 2 == 0 ? ' ' : byte(), attr = byte();
+        for (int c = start; c < start + length && c < kCells; ++c) {
+          frame_.cells[c * 2] = ch;
+          frame_.cells[c * 2 + 1] = attr;
+        }
         break;
       }
       default: break;  // the same cells again: only the cursor may change
@@ -141,7 +178,7 @@ struct RandomCase {
   const char* name;
   TerminalCaps caps;
   Expectation expected;
-  int rows, columns;  // the emulated terminal, at least 80 x 25
+  int rows, columns;  // the window, at least 80 x 24
 };
 
 TEST(FrameWriter, RandomFramesShowExactlyOnTheTerminal) {
@@ -153,27 +190,194 @@ TEST(FrameWriter, RandomFramesShowExactlyOnTheTerminal) {
       {"sixteen colours, blink", utf8_caps(ColourDepth::sixteen),
        [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 25, 80},
       {"bright backgrounds", bright, [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, true); }, 25, 80},
-      {"synchronized output on a larger terminal", synced,
+      {"synchronized output on a larger window", synced,
        [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 40, 132},
       {"eight colours", utf8_caps(ColourDepth::eight), eight_colours, 25, 80},
       {"monochrome", utf8_caps(ColourDepth::monochrome), monochrome, 25, 80},
+      {"80 x 24", utf8_caps(ColourDepth::sixteen),
+       [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 24, 80},
+      {"80 x 24, monochrome", utf8_caps(ColourDepth::monochrome), monochrome, 24, 80},
+      {"120 x 40", utf8_caps(ColourDepth::sixteen),
+       [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 40, 120},
+      {"120 x 40, eight colours", utf8_caps(ColourDepth::eight), eight_colours, 40, 120},
+      {"wider, 24 high", utf8_caps(ColourDepth::sixteen),
+       [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); }, 24, 101},
   };
   for (const RandomCase& c : cases) {
     SCOPED_TRACE(c.name);
     EmulatedTerminal term(c.rows, c.columns);
     FrameWriter writer(c.caps);
+    writer.set_window(c.rows, c.columns);
     FrameSource source(12345);
     term.feed(writer.update(source.frame()));
-    expect_shows(term, source.frame(), c.expected);
-    for (int step = 0; step < 60 && !::testing::Test::HasFailure(); ++step) {
+    expect_shows(term, source.frame(), c.expected, writer.layout());
+    for (int step = 0; step < 80 && !::testing::Test::HasFailure(); ++step) {
       SCOPED_TRACE("frame " + std::to_string(step));
       const Frame& f = source.next();
       term.feed(writer.update(f));
-      expect_shows(term, f, c.expected);
+      expect_shows(term, f, c.expected, writer.layout());
       EXPECT_EQ(writer.update(f), "") << "a second identical present sends nothing";
     }
-    for (int row = kRows; row < c.rows; ++row) EXPECT_EQ(term.row_text(row), "");
   }
+}
+
+// The capabilities terminfo gives a terminal type, as the program reads them on a terminal.
+TerminalCaps terminfo_caps(const char* term) {
+  TerminalCaps caps;
+  const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  EXPECT_TRUE(probe_terminal_caps(term, fd, caps)) << term;
+  close(fd);
+  caps.glyphs = GlyphSet::utf8;
+  return caps;
+}
+
+Expectation expectation_for(ColourDepth colours) {
+  switch (colours) {
+    case ColourDepth::sixteen: return [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); };
+    case ColourDepth::eight: return eight_colours;
+    default: return monochrome;
+  }
+}
+
+// Every form each common terminal type's entry offers (repeat, erase, column and row moves,
+// colour erase or none) against the cells, on each shape of window.
+TEST(FrameWriter, RandomFramesOnEachTerminalTypeAndWindow) {
+  const int sizes[][2] = {{25, 80}, {24, 80}, {40, 120}};
+  for (const char* term : {"xterm-256color", "screen", "linux", "vt100", "tmux-256color"}) {
+    const TerminalCaps caps = terminfo_caps(term);
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(term) + " " + std::to_string(size[1]) + " x " + std::to_string(size[0]));
+      EmulatedTerminal emulated(size[0], size[1]);
+      FrameWriter writer(caps);
+      writer.set_window(size[0], size[1]);
+      FrameSource source(4242);
+      std::string sent;
+      for (int step = 0; step < 40 && !::testing::Test::HasFailure(); ++step) {
+        const Frame& f = step == 0 ? source.frame() : source.next();
+        const std::string bytes = writer.update(f);
+        sent += bytes;
+        emulated.feed(bytes);
+        expect_shows(emulated, f, expectation_for(caps.colours), writer.layout());
+      }
+      // The forms the entry offers were all used, and none it lacks.
+      const bool repeated = std::regex_search(sent, std::regex("\x1b\\[[0-9]*b"));
+      const bool erased = std::regex_search(sent, std::regex("\x1b\\[[0-9]+X"));
+      EXPECT_EQ(repeated, caps.repeats);
+      EXPECT_EQ(erased, caps.erases_characters && !caps.repeats);
+      EXPECT_EQ(sent.find("\x1b[K") != std::string::npos,
+                caps.back_colour_erase || caps.colours == ColourDepth::monochrome);
+    }
+  }
+}
+
+// A window resized between frames: each update after a new size shows it whole.
+TEST(FrameWriter, EachWindowSizeIsDrawnWhole) {
+  const int sizes[][2] = {{25, 80}, {24, 80}, {25, 80}, {60, 200}, {24, 80}, {40, 120}, {24, 81}};
+  FrameWriter writer(utf8_caps(ColourDepth::sixteen));
+  FrameSource source(99);
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[1]) + " x " + std::to_string(size[0]));
+    // A new window from the terminal: whatever it showed is not to be trusted.
+    EmulatedTerminal term(size[0], size[1]);
+    term.feed("\x1b[44mjunk\x1b[2J");
+    writer.set_window(size[0], size[1]);
+    const Frame& f = source.next();
+    term.feed(writer.update(f));
+    expect_shows(term, f, [](uint8_t ch, uint8_t a) { return sixteen_colours(ch, a, false); },
+                 writer.layout());
+  }
+}
+
+Frame rows_frame(const std::vector<std::string>& rows) {
+  Frame f;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const int i = (row * kColumns + column) * 2;
+      const std::string& text = row < static_cast<int>(rows.size()) ? rows[row] : rows.back();
+      f.cells[i] = column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ';
+      f.cells[i + 1] = 0x1F;
+    }
+  }
+  return f;
+}
+
+// Which row an 80 x 24 window leaves out, frame after frame.
+TEST(ScreenLayout, TheRowLeftOutRepeatsTheRowAboveAndStays) {
+  const std::vector<std::string> menu = {"+----+", "|    |", "|    |", "| a  |", "| b  |", "|    |",
+                                         "|    |", "+----+", "status", "+----+", "|    |"};
+  std::vector<std::string> dialog = menu;
+  dialog[6] = "| ## |";  // a box over the rows that repeated
+  dialog[5] = "| #  |";
+  std::vector<std::string> none;
+  for (int row = 0; row < kRows; ++row) none.push_back(std::to_string(row));
+  struct Step {
+    const char* name;
+    std::vector<std::string> rows;
+    int cursor_row;
+    int previous;
+    int left_out;
+  };
+  const Step steps[] = {
+      {"first frame: the lowest repeat", menu, -1, -1, 24},
+      {"kept while it repeats", menu, -1, 6, 6},
+      {"the repeat nearest the one before", dialog, -1, 6, 2},
+      {"no row repeats: the last", none, -1, 3, 24},
+      {"never the cursor's row while another can go", menu, 24, -1, 23},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const Frame f = rows_frame(s.rows);
+    const ScreenLayout layout = layout_for(24, 80, f.cells, s.cursor_row, s.previous);
+    EXPECT_EQ(layout.left_out, s.left_out);
+    EXPECT_EQ(layout.top, 0);
+    EXPECT_EQ(layout.screen_row(23), s.left_out == 24 ? 23 : 24);
+  }
+  const ScreenLayout centred = layout_for(60, 200, rows_frame(menu).cells, -1, -1);
+  EXPECT_EQ(centred.left_out, -1);
+  EXPECT_EQ(centred.top, 17);
+  EXPECT_EQ(centred.left, 60);
+  EXPECT_TRUE(centred.contains(17, 60));
+  EXPECT_TRUE(centred.contains(41, 139));
+  EXPECT_FALSE(centred.contains(16, 60));
+  EXPECT_FALSE(centred.contains(42, 100));
+  EXPECT_FALSE(centred.contains(20, 59));
+  EXPECT_FALSE(centred.contains(20, 140));
+}
+
+// A menu-like screen: a double frame, blank framed rows, three choices, the bar on one.
+Frame menu_frame(int bar) {
+  std::vector<std::string> rows = {"\xC9" + std::string(78, '\xCD') + "\xBB"};
+  for (int row = 1; row < kRows - 1; ++row) rows.push_back("\xBA" + std::string(78, ' ') + "\xBA");
+  rows.push_back("\xC8" + std::string(78, '\xCD') + "\xBC");
+  rows[5] = "\xBA    [1] --> First choice" + std::string(54, ' ') + "\xBA";
+  rows[6] = "\xBA    [2] --> Second choice" + std::string(53, ' ') + "\xBA";
+  rows[7] = "\xBA    [3] --> Third choice" + std::string(54, ' ') + "\xBA";
+  Frame f = rows_frame(rows);
+  for (int column = 13; column < 40; ++column) f.cells[((5 + bar) * kColumns + column) * 2 + 1] = 0x70;
+  return f;
+}
+
+// The bytes of the whole menu and of a bar move, by window: 80 x 24 costs no more than 80 x 25,
+// and a centred window only the longer numbers of its moves.
+TEST(FrameWriter, TwentyFourRowsAndCentredWindowsCostNoMore) {
+  TerminalCaps caps = utf8_caps(ColourDepth::sixteen);
+  caps.back_colour_erase = caps.repeats = caps.erases_characters = true;
+  caps.moves_to_column = caps.moves_to_row = true;
+  struct Cost {
+    size_t whole, bar_move;
+  };
+  auto cost = [&caps](int rows, int columns) {
+    FrameWriter writer(caps);
+    writer.set_window(rows, columns);
+    const size_t whole = writer.update(menu_frame(0)).size();
+    return Cost{whole, writer.update(menu_frame(1)).size()};
+  };
+  const Cost full = cost(25, 80), short_window = cost(24, 80), wide = cost(60, 200);
+  EXPECT_LE(short_window.whole, full.whole);
+  EXPECT_LE(short_window.bar_move, full.bar_move);
+  EXPECT_LE(wide.bar_move, full.bar_move + 2);
+  // Each cell written one by one would take more than 2,000 bytes.
+  EXPECT_LT(full.whole, 600u) << "rows of one character and blanks are repeats and erases";
 }
 
 TEST(FrameWriter, RedrawsEverythingAfterInvalidate) {
@@ -233,10 +437,10 @@ TEST(FrameWriter, BoxesWithoutUtf8) {
 TEST(FrameWriter, RowsNeverDriftAfterGlyphsOfUncertainWidth) {
   FrameWriter writer(utf8_caps(ColourDepth::sixteen));
   writer.update(text_frame("a\x01x", 0x07));
-  // Only the smiling face changes; the cell after it is written again after an absolute move,
-  // in case the terminal drew the glyph two cells wide.
+  // Only the smiling face changes; the cell after it is written again after a move that does
+  // not count on where the glyph left the cursor, in case the terminal drew it two cells wide.
   const std::string bytes = writer.update(text_frame("a\x02x", 0x07));
-  EXPECT_EQ(bytes, "\x1b[1;2H\xe2\x98\xbb\x1b[1;3Hx") << "got " << bytes;
+  EXPECT_EQ(bytes, "\x1b[1;2H\xe2\x98\xbb\r\x1b[2Cx") << "got " << bytes;
 }
 
 TEST(FrameWriter, SmallChangesAreNotWrappedInSynchronizedOutput) {

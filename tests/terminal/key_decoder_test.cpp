@@ -490,3 +490,35 @@ TEST(MouseTracker, ButtonStateFromReports) {
 
 }  // namespace
 }  // namespace kestro::platform::terminal
+
+namespace kestro::platform::terminal {
+namespace {
+
+// Where a report says the pointer is, in the window's cells from 1, in each of its forms.
+TEST(KeyDecoder, MouseReportsCarryTheCell) {
+  struct Report {
+    const char* name;
+    const char* bytes;
+    int column, row;
+  };
+  const Report cases[] = {
+      {"sgr", "\x1b[<0;120;40M", 120, 40},
+      {"sgr release", "\x1b[<2;7;3m", 7, 3},
+      {"x10", "\x1b[M +!", 11, 1},
+      {"urxvt", "\x1b[32;200;60M", 200, 60},
+      {"no cell given", "\x1b[<0M", 0, 0},
+  };
+  for (const Report& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder d;
+    d.feed(c.bytes, 0);
+    const std::vector<InputEvent> events = d.take_events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, InputEvent::Type::mouse);
+    EXPECT_EQ(events[0].column, c.column);
+    EXPECT_EQ(events[0].row, c.row);
+  }
+}
+
+}  // namespace
+}  // namespace kestro::platform::terminal

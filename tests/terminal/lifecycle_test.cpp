@@ -137,6 +137,7 @@ class ProbeRun {
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &size);
+    term_.resize(rows, columns);
   }
 
   pid_t pid() const { return pid_; }
@@ -340,7 +341,7 @@ TEST(TerminalLifeCycle, SmallWindowShowsAMessageUntilItIsLargeEnough) {
   ProbeRun run;
   ASSERT_TRUE(run.wait_for_text(0, "READY"));
   run.resize(20, 60);
-  ASSERT_TRUE(run.wait_for_text(10, "Please enlarge the window to 80 x 25"));
+  ASSERT_TRUE(run.wait_for_text(10, "Please enlarge the window to 80 x 24"));
   EXPECT_EQ(run.term().row_text(0), "");
   // Keys typed meanwhile would act on a screen nobody sees: they are dropped, with the bell,
   // which comes before the window is made large again.
@@ -353,6 +354,49 @@ TEST(TerminalLifeCycle, SmallWindowShowsAMessageUntilItIsLargeEnough) {
   run.send("x");
   ASSERT_TRUE(run.wait_for_text(3, "KEYS READ 1"));
   EXPECT_EQ(run.term().row_text(1).substr(0, 8), "KEY 2D78");
+  run.send("\x1b");
+  run.finish();
+  expect_terminal_put_back(run);
+}
+
+// The probe's screen: its rows 4 to 24 are blank, and an 80 x 24 window leaves out the last
+// of them; a larger window shows the screen centred, and a click beside it is on nothing.
+TEST(TerminalLifeCycle, EveryWindowFromEightyByTwentyFourShowsTheScreen) {
+  struct Window {
+    int rows, columns, top, left;
+  };
+  const Window windows[] = {{24, 80, 0, 0}, {30, 81, 2, 0}, {24, 100, 0, 10}, {40, 120, 7, 20}};
+  ProbeRun run;
+  for (const Window& w : windows) {
+    SCOPED_TRACE(std::to_string(w.columns) + " x " + std::to_string(w.rows));
+    run.resize(w.rows, w.columns);
+    ASSERT_TRUE(run.wait_for_text(w.top, "READY"));
+    EXPECT_EQ(run.term().row_text(w.top), std::string(w.left, ' ') + "READY");
+    EXPECT_EQ(run.term().row_text(w.top + 2),
+              std::string(w.left, ' ') + "\u2554\u2550\u2550\u2557 \u00e9t\u00e9");
+    if (w.top > 0) {
+      EXPECT_EQ(run.term().row_text(w.top - 1), "");
+    }
+  }
+  EXPECT_EQ(run.term().cell(0, 0).bg, 0) << "the window around the screen is black";
+  EXPECT_EQ(run.term().cell(39, 119).bg, 0);
+  struct Click {
+    const char* report;
+    const char* shown;
+  };
+  const Click clicks[] = {
+      {"\x1b[<0;1;1M\x1b[<0;1;1mx", "KEY 2D78 MOUSE 0"},    // top left of the window
+      {"\x1b[<0;21;33M\x1b[<0;21;33mx", "KEY 2D78 MOUSE 0"},  // under the screen
+      {"\x1b[<0;21;8M\x1b[<0;21;8mx", "KEY 2D78 MOUSE 1"},    // its top-left cell
+      {"\x1b[<2;100;32M\x1b[<2;100;32mx", "KEY 2D78 MOUSE 2"},  // its bottom-right cell
+  };
+  for (const Click& click : clicks) {
+    SCOPED_TRACE(click.report);
+    run.send("y");
+    ASSERT_TRUE(run.wait_for_text(8, "KEY 1579"));
+    run.send(click.report);
+    EXPECT_TRUE(run.wait_for_text(8, click.shown)) << run.term().row_text(8);
+  }
   run.send("\x1b");
   run.finish();
   expect_terminal_put_back(run);

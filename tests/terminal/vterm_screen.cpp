@@ -51,6 +51,8 @@ void EmulatedTerminal::feed(const std::string& bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+void EmulatedTerminal::resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
+
 EmulatedCell EmulatedTerminal::cell(int row, int column) const {
   VTermScreenCell c{};
   vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);

@@ -24,6 +24,8 @@ class EmulatedTerminal {
   EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
   void feed(const std::string& bytes);
+  // The window's new size, as a user's drag gives it: what was shown stays where it was.
+  void resize(int rows, int columns);
   EmulatedCell cell(int row, int column) const;
   std::string row_text(int row) const;  // the row's characters as UTF-8, trailing blanks cut
   int cursor_row() const;
