@@ -38,6 +38,8 @@ case $scenario in
     expect_text "Page 1 of 2"
     cmp -s "$work/kt.bat" <(printf 'echo two > two.txt\nexec kestro runner.mnu\n') ||
       fail "kt.bat holds: $(cat -A "$work/kt.bat")"
+    # It holds what was typed: its user's alone, whatever the umask.
+    [ "$(stat -c %a "$work/kt.bat")" = 600 ] || fail "kt.bat has mode $(stat -c %a "$work/kt.bat")"
     ;;
   answer_is_one_argument)
     start runner.mnu "Runner page one"
