@@ -2,8 +2,6 @@
 
 namespace kestro::menu {
 
-MenuWalkListener* walk_listener = nullptr;
-
 MenuWalkListener& walk() {
   static MenuWalkListener nobody;
   return walk_listener != nullptr ? *walk_listener : nobody;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "menu/menu_state.h"
+
 namespace kestro::menu {
 
 // The texts the loader cuts to what the model keeps.
@@ -56,8 +58,8 @@ class MenuWalkListener {
   virtual void launch_text(const std::string& /*text*/) {}
 };
 
-// The listener of the walks, nullptr when nobody listens.
-extern MenuWalkListener* walk_listener;
+// The listener of the walks, walk_listener, is a member of MenuState: nullptr when nobody
+// listens.
 
 // The listener, or one that hears nothing.
 MenuWalkListener& walk();

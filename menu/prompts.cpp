@@ -18,15 +18,10 @@
 
 namespace kestro::menu {
 
-char answers[kAnswers][kAnswerSize];
-bool answer_typed[kAnswers];
-std::string pick_answers[kAnswers];
-
 namespace {
 
 namespace keys = platform::keys;
 
-constexpr int kPickItems = 9;
 constexpr int kLastListRow = 24;   // row 25 stays free for the cursor
 constexpr int kLastFieldRow = 25;  // a field stands where the cursor is, never below the screen
 constexpr uint8_t kPromptAttr = 0x07;
@@ -34,9 +29,8 @@ constexpr uint8_t kHighlight = 0x78;
 constexpr uint8_t kHidden = 0x00;
 constexpr uint8_t kResultAnswered = 0xE9;
 
-char pick_items[kPickItems][kAnswerSize];
-// The same items as kt.bat gets them.
-std::string pick_item_texts[kPickItems];
+char (&pick_items)[kPickItems][kAnswerSize] = menu_state.pick_items;
+std::string (&pick_item_texts)[kPickItems] = menu_state.pick_item_texts;
 
 void empty_pick_items() {
   std::memset(pick_items, 0, sizeof pick_items);
@@ -196,11 +190,6 @@ uint8_t run_prompts() {
     line_buffer[0] = '\0';
   }
   return kResultAnswered;
-}
-
-void reset_prompts() {
-  empty_answers();
-  empty_pick_items();
 }
 
 }  // namespace kestro::menu

@@ -22,18 +22,11 @@
 
 namespace kestro::menu {
 
-char line_buffer[kBodyPiece + 1];
-long line_position = 0;
-bool line_at_end = false;
-std::string line_bytes;
-
 namespace {
 
 using platform::DosFile;
 
-// The batch being made from the choice's body: written into kt.bat in one piece when the body
-// ends, so that no typed answer is judged apart from the lines around it.
-platform::BatchText batch;
+platform::BatchText& batch = menu_state.batch;
 
 // kt.bat while a run makes it: emptied as the run begins, written whole at the end.
 class LaunchFile {
@@ -88,8 +81,7 @@ uint8_t abandon() {
   return 1;
 }
 
-// The piece being read, kept apart from line_bytes until it has come whole.
-std::string next_bytes;
+std::string& next_bytes = menu_state.next_bytes;
 
 // The next piece of a line of menu_file, at most max_chars characters: its bytes into
 // line_bytes, its text for the screen into line_buffer. At the end of the file both stay.
@@ -249,7 +241,6 @@ uint8_t run_choice(int8_t page, int8_t choice) {
   }
 }
 
-HandOffTyping hand_off_typing = HandOffTyping::into_bios_data_area;
 
 void hand_off() {
   auto& m = platform::machine();
@@ -269,16 +260,6 @@ void hand_off() {
     m.set_bios_byte(platform::kKeyboardHead, platform::kKeyboardBufferStart);
   }
   m.exit_program(0);
-}
-
-void reset_runner() {
-  std::memset(line_buffer, 0, sizeof line_buffer);
-  line_bytes.clear();
-  next_bytes.clear();
-  line_position = 0;
-  line_at_end = false;
-  batch = platform::BatchText{};
-  reset_prompts();
 }
 
 }  // namespace kestro::menu

@@ -6,18 +6,11 @@
 #include <string>
 
 #include "menu/line_pieces.h"
+#include "menu/menu_state.h"
 
 namespace kestro::menu {
 
-// The line being judged while a choice body is walked, and where it begins in menu_file. The
-// prompt and password readers leave in them the first line after the lines they consumed.
-extern char line_buffer[kBodyPiece + 1];
-extern long line_position;
-// Set when the last read of a body line found the end of menu_file instead of a line.
-extern bool line_at_end;
-// The line of line_buffer as menu_file holds it: line_buffer has its text for the screen (code
-// page 437), these bytes what goes on to the system (a file name) or is compared exactly.
-extern std::string line_bytes;
+// The line being read (line_buffer, line_position, line_at_end, line_bytes) is in MenuState.
 
 // Reads the next line of menu_file into line_buffer and line_bytes (at most max_chars
 // characters), keeping its start in line_position first. False, with line_at_end set, at the end
@@ -28,14 +21,8 @@ bool read_body_line(int max_chars);
 // 1: reload (abandoned, a refused password, a chain line, or kt.bat could not be written).
 uint8_t run_choice(int8_t page, int8_t choice);
 
-// How hand_off types K, T and Enter: straight into the BIOS data area (kestro), or through the
-// keyboard service after a flush (kestro2). The shell sets it for its program.
-enum class HandOffTyping : uint8_t { into_bios_data_area, through_keyboard_service };
-extern HandOffTyping hand_off_typing;
-
 // Resets the video mode, types K, T and Enter for the command interpreter and ends the program.
 [[noreturn]] void hand_off();
 
-void reset_runner();
 
 }  // namespace kestro::menu

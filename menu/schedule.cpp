@@ -13,7 +13,7 @@ namespace kestro::menu {
 namespace {
 
 constexpr const char* kServedVariable = "KESTRO_SCHEDULED_SECOND";
-int64_t served_second = -1;
+int64_t& served_second = menu_state.served_second;
 
 bool due(const ScheduleEntry& entry) {
   // The clock is read for every entry: a second that ends during the scan is seen by the later
@@ -45,7 +45,5 @@ void take_served_second() {
   const std::string value = platform::handed_on(kServedVariable);
   served_second = value.empty() ? -1 : std::strtoll(value.c_str(), nullptr, 10);
 }
-
-void reset_schedule() { served_second = -1; }
 
 }  // namespace kestro::menu

@@ -12,6 +12,5 @@ uint8_t check_schedule();
 // A schedule starts its choice once for its second: the second a choice was started for is
 // handed on to the menu that its batch starts again, which then starts nothing in that second.
 void take_served_second();
-void reset_schedule();
 
 }  // namespace kestro::menu

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_files.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_model.h"
+#include "menu/reset.h"
 #include "shell/menu_files.h"
 #include "support/machine_fixture.h"
 
@@ -126,7 +127,7 @@ TEST_F(LoaderTest, ColourLineValues) {
       {"\x01\x02", 0x00}, {"100", 0x00},  {"01F", 0x1F},
   };
   for (const Case& c : cases) {
-    menu::reset_menu_model();
+    menu::reset_menu();
     load(std::string(c.line) + "\n~P\n:C\n!\n");
     EXPECT_EQ(menu::colour_slot(1), c.value) << '"' << c.line << '"';
     EXPECT_EQ(menu::colour_slot(11), c.value) << '"' << c.line << '"';
