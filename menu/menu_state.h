@@ -13,9 +13,10 @@
 
 namespace kestro::menu {
 
-inline constexpr int kMaxPages = 9;
-inline constexpr int kMaxChoices = 9;
-inline constexpr int kColourSlots = 11;
+class MenuWalkListener;
+
+// Pages of a menu, choices of a page, and the colour slots of its colour lines.
+inline constexpr int kMaxPages = 9, kMaxChoices = 9, kColourSlots = 11;
 
 // When a choice starts by itself; weekday 7 means every day. An unscheduled choice holds
 // 4Bh, 54h ("KT") in weekday and hour, which no schedule line can match.
@@ -45,8 +46,6 @@ inline constexpr int kPickItems = 9;
 // How hand_off types K, T and Enter: straight into the BIOS data area (kestro), or through the
 // keyboard service after a flush (kestro2). The shell sets it for its program.
 enum class HandOffTyping : uint8_t { into_bios_data_area, through_keyboard_service };
-
-class MenuWalkListener;
 
 struct MenuState {
   MenuModel menu_model{};
