@@ -24,6 +24,7 @@ press_esc() {
   sleep 2.5
 }
 program_runs() { [ ! -s "$work/exit.code" ]; }
+choice_deleted() { ! grep -q '^:Only choice' "$work/a.mnu"; }
 
 # kestro --check on the files given, in $work: its standard output, error and exit code.
 check() {  # check PROGRAM FILE...
@@ -53,6 +54,22 @@ case $scenario in
     expect_menu "First menu"
     press_esc
     program_runs || fail "Esc ended the closed menu after the way back"
+    ;;
+  closed_after_deleting_its_only_choice|closed_after_deleting_its_only_choice_kestro2)
+    # The file then holds no page, and keeps its own colour lines: Esc still does nothing.
+    program=kestro
+    [ "$scenario" = closed_after_deleting_its_only_choice_kestro2 ] && program=kestro2
+    { colours 00; printf '~Only page\n:Only choice\n\\echo only\n!\n'; } > "$work/a.mnu"
+    start_session "env LANG=C.UTF-8 $program a.mnu"
+    expect_menu "Only page"
+    keys M-d
+    expect_text "Only choice"
+    keys y
+    wait_for "the choice was not deleted: $(cat "$work/a.mnu")" choice_deleted
+    expect_text "This menu file holds no menu page"
+    head -11 "$work/a.mnu" | tail -1 | grep -qx 00 || fail "the Esc switch is gone: $(cat "$work/a.mnu")"
+    press_esc
+    program_runs || fail "Esc ended the closed menu once its only choice was deleted"
     ;;
   open_chain_still_leaves)
     chain_menus 01
