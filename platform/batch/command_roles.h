@@ -24,6 +24,7 @@ enum class WordRole : uint8_t {
   joined_code,  // joined with the command's other such words by blanks into one command text
   option,       // decides where the command's code is (an option, the host of ssh): it must be
                 // plain text that does not start like an option
+  operand,      // an operand where the program still takes options: it must not start like one
   number,       // read as arithmetic by the shell itself (let, declare -i)
   name,         // names a shell variable (read, unset, printf -v): bash reads an index in it as
                 // arithmetic, which can run commands

@@ -89,6 +89,23 @@ bool keyword(const std::string& w) {
   return false;
 }
 
+// declare -i and its kind: assigning to the variable evaluates the value as arithmetic.
+bool gives_integer_attribute(const std::vector<CommandWord>& words) {
+  if (words.empty() || !words[0].known) return false;
+  const std::string& name = words[0].value;
+  if (name != "declare" && name != "typeset" && name != "local" && name != "export" &&
+      name != "readonly") {
+    return false;
+  }
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& v = words[i].value;
+    // An expansion that begins the word may be -i.
+    if (!words[i].known && (v.empty() || v[0] == '-' || v[0] == '+')) return true;
+    if (v.size() > 1 && (v[0] == '-' || v[0] == '+') && v.find('i') != std::string::npos) return true;
+  }
+  return false;
+}
+
 bool arithmetic_test(const std::string& w) {
   return w == "-eq" || w == "-ne" || w == "-lt" || w == "-le" || w == "-gt" || w == "-ge";
 }
@@ -141,9 +158,12 @@ bool ShReader::output_reaches_code() const {
 }
 
 // A substitution in the word that names a command: what it prints is run, eval perhaps.
-bool ShReader::output_becomes_command() const {
-  return at_bottom() && in_word_ && command_start_ && !redirect_next_ && !delimiter_next_ &&
-         cases_.empty() && !assignment(word_raw_);
+bool ShReader::output_becomes_command() const { return at_bottom() && names_command_here(); }
+
+// The word being read names the command, in quotes or not.
+bool ShReader::names_command_here() const {
+  return in_word_ && command_start_ && !redirect_next_ && !delimiter_next_ && cases_.empty() &&
+         !in_test_ && !in_array_ && !assignment(word_raw_);
 }
 
 ShReader::~ShReader() = default;
@@ -152,8 +172,11 @@ ShReader::~ShReader() = default;
 
 void ShReader::put(char c) {
   if (lost_ || finished_) return;
-  // Without an answer in front of them these would start a comment or a home directory.
-  check_standalone(c != '#' && c != '~');
+  // What goes on with the word after an empty answer: a blank, a line end or an operator ends
+  // it, "#" or "~" would begin a comment or a home directory, and an expansion, a backslash
+  // (a line end after it) may leave nothing.
+  check_standalone(!blank(c) && c != '\n' && !operator_character(c) &&
+                   std::strchr("#~$`\\", c) == nullptr);
   if (in_body_) {
     // A backslash that ends a line of an unquoted document joins the next line to it, which
     // the shells then do not read as the delimiter (nor agree on when the two together are).
@@ -189,6 +212,9 @@ void ShReader::put(char c) {
         heredocs_.erase(heredocs_.begin());
         // The documents the current pipeline announced keep their place in the list.
         if (pipeline_heredocs_ > 0) --pipeline_heredocs_;
+        for (Feed& feed : feeds_) {
+          if (feed.heredocs > 0) --feed.heredocs;
+        }
         body_line_.clear();
         line_ = HeredocLine{};
         in_body_ = false;
@@ -202,6 +228,8 @@ void ShReader::put(char c) {
       line_.parts.back().text += c;
     }
     if (c == '\n') {
+      line_.follows = body_joined_;
+      line_.continued = continues;
       body_joined_text_ = continues ? body_line_.substr(0, body_line_.size() - 1) : std::string();
       body_joined_ = continues;
     }
@@ -214,8 +242,9 @@ void ShReader::put(char c) {
 
 void ShReader::put_answer(int answer) {
   if (finished_) return;
-  AnswerReading& r = reading_.answers[answer];
   check_standalone(true);
+  answers_seen_.push_back(answer);
+  AnswerReading& r = reading_.answers[answer];
   line_continued_ = false;
   if (answers_plain_) r.plain_only = true;
   if (lost_) {
@@ -272,7 +301,7 @@ void ShReader::put_unknown() {
 
 void ShReader::finish() {
   if (lost_ || finished_) return;
-  check_standalone(true);
+  check_standalone(false);
   if (child_ != nullptr) {
     end_child();
   }
@@ -284,9 +313,9 @@ void ShReader::finish() {
   end_command("");
 }
 
-void ShReader::check_standalone(bool may_vanish) {
+void ShReader::check_standalone(bool word_goes_on) {
   if (standalone_answer_ < 0) return;
-  if (!may_vanish) reading_.answers[standalone_answer_].places[standalone_place_].keep_empty = true;
+  if (!word_goes_on) reading_.answers[standalone_answer_].places[standalone_place_].keep_empty = true;
   standalone_answer_ = -1;
 }
 
@@ -779,11 +808,15 @@ void ShReader::apply_operator(const std::string& op) {
     if (patterns) return;
     if (!command_start_ && !words_.empty()) {
       ++parens_;  // name() of a function definition
+      subshells_.push_back(false);
       reading_.names_commands = true;
       return;
     }
+    open_feed();
     end_command(op);
     ++parens_;
+    subshells_.push_back(true);
+    ++compound_depth_;
     return;
   }
   if (op == ")") {
@@ -795,6 +828,9 @@ void ShReader::apply_operator(const std::string& op) {
     end_command(op);
     if (parens_ > 0) {
       --parens_;
+      const bool subshell = !subshells_.empty() && subshells_.back();
+      if (!subshells_.empty()) subshells_.pop_back();
+      if (subshell) close_compound();
     } else if (origin_ == Origin::substitution) {
       finished_ = true;
     } else {
@@ -821,6 +857,24 @@ void ShReader::newline() {
     }
     begin_bodies();
   }
+}
+
+void ShReader::open_feed() {
+  compounds_.push_back(Compound{answers_seen_.size(), expansions_seen_});
+  if (!words_.empty() || assigns_ || (last_separator_ != "|" && last_separator_ != "|&")) return;
+  feeds_.push_back(Feed{compound_depth_, pipeline_answers_, pipeline_unknown_, pipeline_heredocs_});
+}
+
+void ShReader::close_compound() {
+  if (compound_depth_ > 0) --compound_depth_;
+  while (!feeds_.empty() && feeds_.back().depth >= compound_depth_) feeds_.pop_back();
+  if (compounds_.empty()) return;
+  // What the compound command writes, a pipe after it carries: the answers in it with it.
+  const Compound compound = compounds_.back();
+  compounds_.pop_back();
+  command_answers_.insert(command_answers_.end(), answers_seen_.begin() + static_cast<std::ptrdiff_t>(compound.answers),
+                          answers_seen_.end());
+  if (expansions_seen_ != compound.expansions) command_unknown_ = true;
 }
 
 bool ShReader::awaits_command() const {
@@ -892,6 +946,7 @@ void ShReader::finish_word() {
   } else if (!cases_.empty() && cases_.back() == CaseStep::patterns) {
     if (unquoted_keyword && word_.value == "esac") {
       cases_.pop_back();
+      close_compound();
       command_start_ = false;
     }
   } else if (in_test_) {
@@ -910,6 +965,7 @@ void ShReader::finish_word() {
     test_previous_names_variable_ = word_names_variable();
   } else if (command_start_) {
     if (assignment(word_raw_)) {
+      append_all(reading_.fed_answers, word_answers_);
       assigns_ = true;  // and stays at the start of the command
     } else if (unquoted_keyword) {
       word_keyword(word_.value);
@@ -931,11 +987,20 @@ void ShReader::finish_word() {
 
 void ShReader::word_keyword(const std::string& word) {
   structure_ = true;
+  for (const char* opener : {"if", "while", "until", "for", "select", "case", "{"}) {
+    if (word != opener) continue;
+    open_feed();
+    ++compound_depth_;
+  }
+  for (const char* closer : {"fi", "done", "}"}) {
+    if (word == closer) close_compound();
+  }
   if (word == "case") {
     cases_.push_back(CaseStep::word);
     command_start_ = false;
   } else if (word == "esac" && !cases_.empty()) {
     cases_.pop_back();
+    close_compound();
     command_start_ = false;
   } else if (word == "[[") {
     in_test_ = true;
@@ -963,6 +1028,7 @@ void ShReader::end_command(const std::string& separator) {
   for (const CommandWord& word : words_) {
     if (word.known && word.value == "alias") reading_.names_commands = reading_.defines_aliases = true;
   }
+  if (gives_integer_attribute(words_)) reading_.integer_variables = true;
   CommandReading whole = words_.empty() ? CommandReading{} : read_whole_command(words_);
   // exec with redirections alone keeps them for the rest of the batch, for any shell to read.
   if (words_.size() == 1 && words_[0].known && words_[0].value == "exec") {
@@ -972,6 +1038,22 @@ void ShReader::end_command(const std::string& separator) {
   }
   // Text on its way into a shell's input is code: an answer in it must be plain. What a command
   // writes into >(...) may go there too, as through a pipe, its own answers with it.
+  if (!words_.empty() && whole.code_from_input) {
+    // A pipe into the compound command or subshell this one stands in carries code too.
+    for (const Feed& feed : feeds_) {
+      for (int a : feed.answers) reading_.answers[a].plain_only = true;
+      if (feed.unknown) reading_.expansion_reaches_code = true;
+      for (size_t i = feed.heredocs; i < heredocs_.size(); ++i) heredocs_[i].to_shell = true;
+    }
+  }
+  // What a command reads from a pipe or a here-string, a function may hand to a shell, and
+  // read may store for an integer variable.
+  if (last_separator_ == "|" || last_separator_ == "|&") {
+    append_all(reading_.fed_answers, pipeline_answers_);
+    reading_.fed_unknown |= pipeline_unknown_;
+  }
+  append_all(reading_.fed_answers, herestring_answers_);
+  reading_.fed_unknown |= herestring_unknown_;
   if ((!words_.empty() && whole.code_from_input) || output_to_process_) {
     for (int a : pipeline_answers_) reading_.answers[a].plain_only = true;
     for (int a : herestring_answers_) reading_.answers[a].plain_only = true;
@@ -1069,6 +1151,7 @@ void ShReader::release_digits() {
 }
 
 void ShReader::value_unknown() {
+  ++expansions_seen_;
   release_digits();
   if (in_body_) {
     if (heredocs_.front().to_shell) reading_.expansion_reaches_code = true;
@@ -1082,6 +1165,13 @@ void ShReader::value_unknown() {
   command_unknown_ = true;
   if (at_bottom()) word_unquoted_expansion_ = true;
   if (!role_known_) resolve_role(kStartsWithExpansion);
+  // What a variable, an array or a function's argument holds may be an answer, and it is
+  // code here: as the command itself ("${cmd[@]}"), or where it may be a command text that
+  // the expansion begins (sh -c "$x"), an option that may be -c, or a word not followed.
+  if (names_command_here() || role_.role == WordRole::option || role_.role == WordRole::operand ||
+      role_.role == WordRole::uncertain) {
+    reading_.expansion_reaches_code = true;
+  }
   // A name (read's, printf -v's, a reference's, test -v's) or a number taken from a variable:
   // bash evaluates its subscript.
   if (role_.role == WordRole::name || role_.role == WordRole::number ||
@@ -1111,6 +1201,9 @@ void ShReader::value_answer(int answer) {
       if (starts_value) r.no_option_start = true;
       break;
     case WordRole::uncertain: r.plain_only = true; break;
+    case WordRole::operand:
+      if (starts_value) r.no_option_start = true;
+      break;
     case WordRole::number: r.number_only = true; break;
     case WordRole::name:
       if (word_.value.find('=') == std::string::npos) r.plain_only = true;
@@ -1136,7 +1229,7 @@ void ShReader::answer_in_expansion(int answer) {
   const bool names_command = command_start_ && !assignment(word_raw_) && !redirect_next_ &&
                              !delimiter_next_ && cases_.empty();
   if (names_command || in_test_ || role_.role != WordRole::data) r.plain_only = true;
-  if (role_.role == WordRole::option) r.no_option_start = true;
+  if (role_.role == WordRole::option || role_.role == WordRole::operand) r.no_option_start = true;
 }
 
 // The place of an answer that stands right here in this shell's text; pass_on is set when it
@@ -1153,25 +1246,19 @@ TextPlace ShReader::place_here(int answer, bool& pass_on) {
   const FrameState& f = frames_.back();
   switch (f.kind) {
     case Frame::code: {
-      const bool starts_word = !in_word_;
+      const bool in_word_before = in_word_;
       begin_word();
       release_digits();
       if (place.after_backslash) value_char('\\');
       if (place.after_dollar) value_char('$');
       place.quoting = Quoting::word;
       if (delimiter_next_) r.refused = true;
-      const bool in_case = !cases_.empty() && cases_.back() != CaseStep::body;
-      const bool counted = command_start_ || redirect_next_ || in_test_ || in_case ||
-                           (!role_known_ && read_next_word(words_, kStartsWithAnswer).runs_code) ||
-                           (role_known_ && role_.runs_code);
-      if (starts_word) {
-        place.keep_empty = counted;
-        if (!counted) {
-          standalone_answer_ = answer;
-          standalone_place_ = r.places.size();
-        }
-      } else {
-        place.keep_empty = true;
+      // An empty answer is a word as typed: test -n %1 is false, grep -- %1 FILE searches for
+      // the empty text. Only text of the author's that goes on with the word makes '' needless.
+      place.keep_empty = in_word_before;
+      if (!in_word_before) {
+        standalone_answer_ = answer;
+        standalone_place_ = r.places.size();
       }
       if (in_test_ && test_number_next_) r.number_only = true;
       if (in_test_ && test_name_next_) r.plain_only = true;
@@ -1198,7 +1285,8 @@ TextPlace ShReader::place_here(int answer, bool& pass_on) {
           r.refused = true;  // the answer would name the parameter
           break;
         case ParamPart::unknown:
-          place.quoting = Quoting::unknown;
+          // ${x/pattern/string}: a "/" would end the pattern.
+          place.quoting = Quoting::param_operand;
           r.plain_only = true;
           break;
       }
@@ -1251,7 +1339,9 @@ void ShReader::begin_bodies() {
 }
 
 void ShReader::end_body_line() {
-  if (body_answer_ && !heredocs_.empty()) {
+  // Lines that a backslash joins are the line bash compares with the delimiter: all of them go
+  // to the check once one holds an answer.
+  if ((body_answer_ || line_.follows || line_.continued) && !heredocs_.empty()) {
     line_.delimiter = heredocs_.front().delimiter;
     line_.strip_tabs = heredocs_.front().strip_tabs;
     line_.nested = nested_body();

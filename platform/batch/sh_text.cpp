@@ -127,6 +127,9 @@ std::optional<std::string> written_for(std::string_view text, const TextPlace& p
         return std::nullopt;
       }
       return std::string(text);
+    case Quoting::param_operand:
+      if (text.find('/') != std::string_view::npos) return std::nullopt;
+      [[fallthrough]];
     case Quoting::unknown:
       if (!plain_text(text)) return std::nullopt;
       return std::string(text);

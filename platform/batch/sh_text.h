@@ -20,6 +20,7 @@ enum class Quoting : uint8_t {
   literal,       // a here-document with a quoted delimiter: taken as it stands
   backquote,     // the command text between backquotes, which gets one more level of backslashes
   number,        // arithmetic: only a number reads back as itself
+  param_operand,  // the pattern or string of bash's ${x/.../...}, ${x^...}: plain, without "/"
   unknown,       // no one can tell: only plain characters are safe
 };
 

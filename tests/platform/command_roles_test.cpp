@@ -70,7 +70,7 @@ const RoleCase kRoles[] = {
     {"declare -i", 'x', WordRole::number},
     {"declare -n", 'x', WordRole::uncertain},  // the value is a name, its subscript code
     // A program not known here may run the rest: both readings must hold.
-    {"unshare sh -c", 'e', WordRole::uncertain},
+    {"unshare sh -c", 'e', WordRole::code},
     {"strace -f sh -c cmd", 'x', WordRole::data},
     {"mywrap x", 'y', WordRole::data},
     {"read -r", 'x', WordRole::name},
