@@ -480,6 +480,74 @@ TEST_F(RunnerTest, EmptyAnswerStillCountsWhereTheWordsOfAnotherShellAreCounted) 
   EXPECT_EQ(kt_bat(), "sh -c '' report.txt\ncp '' report.txt\n");
 }
 
+struct EmptyCase {
+  const char* line;
+  const char* out;  // what dash and bash print with the answer empty
+};
+
+// An empty answer is one empty word, as typed: a test of it is false, a search for it finds
+// every line.
+TEST_F(RunnerTest, EmptyAnswerIsOneEmptyWord) {
+  write_file("handbook.txt", "first\nsecond\n");
+  const EmptyCase cases[] = {
+      {"\\test -n %1 && echo \"given: %1\" || echo none", "none\n"},
+      {"\\grep -c -- %1 handbook.txt", "2\n"},
+      {"\\printf '[%s]' %1 x", "[][x]"},
+      {"\\printf '[%s]' %1.txt", "[.txt]"},
+      {"\\printf '[%s]' %1~", "[~]"},
+  };
+  for (const EmptyCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    reset_globals();
+    use_machine(false);
+    load(std::string("~M\n:A\n") + c.line + "\n!\n");
+    give_answer(1, "", true);
+    ASSERT_EQ(menu::run_choice(0, 0), 0);
+    for (const char* shell : {"dash", "bash"}) EXPECT_EQ(run_in_shell(dir(), kt_bat(), shell), c.out) << shell;
+  }
+}
+
+// bash joins the lines of a document that a backslash continues before it looks for the
+// delimiter: answers that make it there are refused, wherever they stand on the lines.
+TEST_F(RunnerTest, AnswersThatJoinLinesOfADocumentIntoItsDelimiterAreRefused) {
+  const char* const answers[][3] = {{"E", "OF", "x; touch injected"}, {"EO", "F", "y"}, {"", "EOF", "z"}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(std::string(a[0]) + "|" + a[1]);
+    reset_globals();
+    use_machine(false);
+    load("~M\n:A\n\\cat <<EOF\n\\%1\\\n\\%2\n\\X %3\n\\EOF\n!\n");
+    for (int i = 0; i < 3; ++i) give_answer(i + 1, a[i], true);
+    m().keys(" ");
+    EXPECT_EQ(menu::run_choice(0, 0), 1);
+    EXPECT_EQ(kt_bat(), "");
+  }
+  reset_globals();
+  use_machine(false);
+  load("~M\n:A\n\\cat <<EOF\n\\%1\\\n\\%2\n\\X %3\n\\EOF\n!\n");
+  for (int i = 0; i < 3; ++i) give_answer(i + 1, "a", true);
+  ASSERT_EQ(menu::run_choice(0, 0), 0);
+  for (const char* shell : {"dash", "bash"}) EXPECT_EQ(run_in_shell(dir(), kt_bat(), shell), "aa\nX a\n") << shell;
+}
+
+// In GBK, Big5 or Shift-JIS the byte before a backslash written in may be read with it as one
+// character: there only plain answers of ASCII characters go in.
+TEST_F(RunnerTest, LocaleWhoseCharactersMayEndInABackslashTakesOnlyPlainAsciiAnswers) {
+  const char* const locales[] = {"zh_CN.GBK", "zh_TW.Big5", "ja_JP.SJIS", "zh_CN.GB18030"};
+  for (const char* locale : locales) {
+    SCOPED_TRACE(locale);
+    setenv("LC_ALL", locale, 1);
+    for (const char* answer : {"\xCD$(touch injected)", "caf\x82", "report.txt"}) {
+      reset_globals();
+    use_machine(false);
+      load("~M\n:A\n\\printf '[%s]' \"%1\"\n!\n");
+      give_answer(1, answer, true);
+      m().keys(" ");
+      EXPECT_EQ(menu::run_choice(0, 0), std::string(answer) == "report.txt" ? 0 : 1) << answer;
+    }
+    unsetenv("LC_ALL");
+  }
+}
+
 TEST_F(RunnerTest, EmptyAnswerAsARedirectionTargetIsNoSyntaxError) {
   load("~M\n:A\n\\sort data > %1\n!\n");
   give_answer(1, "", true);
