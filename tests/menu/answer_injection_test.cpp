@@ -258,7 +258,7 @@ const Context kContexts[] = {
      Refuses::non_plain_or_option, nullptr, true},
     {"script -qc", "\\script -qc \"printf '[%s]' %1\" /dev/null >/dev/null", nullptr, nullptr},
     {"script -qec", "\\script -qec 'printf \"[%s]\" %1' /dev/null >/dev/null", nullptr, nullptr},
-    {"runuser -u USER -- bash -lc", "\\runuser -u root -- bash -lc 'printf \"[%s]\" %1'", "[", "]",
+    {"runuser -u USER -- bash -lc", "\\runuser -u root -- bash -lc 'printf \"[%s]\" %1' 2>/dev/null", "[", "]",
      Refuses::nothing, nullptr, true},
     {"runuser -u USER -- bash -ec", "\\runuser -u root -- bash -ec 'printf \"[%s]\" %1'", "[", "]",
      Refuses::nothing, nullptr, true},
