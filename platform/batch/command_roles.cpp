@@ -69,6 +69,7 @@ class Reader {
   CommandReading command_operand(const OptionReading& options, size_t first, size_t limit,
                                  bool permutes);
   CommandReading runner(size_t i, size_t limit, const OptionTable& table);
+  std::optional<CommandReading> namespace_runner(std::string_view name, size_t i, size_t limit);
   CommandReading ssh(size_t i, size_t limit);
   CommandReading watch(size_t i, size_t limit);
   CommandReading xargs(size_t i, size_t limit);
@@ -599,19 +600,9 @@ CommandReading Reader::unknown_program(size_t i, size_t limit) {
   return r;
 }
 
-std::optional<CommandReading> Reader::special_command(std::string_view name, size_t i, size_t limit) {
-  if (one_of(name, {"sh", "bash", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "zsh",
-                    "yash", "posh", "rbash", "oksh", "loksh"})) {
-    return shell(i, limit);
-  }
-  if (one_of(name, {"fish", "csh", "tcsh", "rc", "es", "elvish", "nu", "xonsh"})) {
-    return foreign_shell(i, limit);
-  }
-  if (name == "eval") return eval(i);
-  if (name == "trap") return trap(i, limit);
-  if (name == "su") return switch_user(i, limit, false);
-  if (name == "runuser") return switch_user(i, limit, true);
-  if (name == "sg") return switch_group(i, limit);
+// Programs that run their first operand as a command in namespaces or with privileges of its
+// own; they read no option after it.
+std::optional<CommandReading> Reader::namespace_runner(std::string_view name, size_t i, size_t limit) {
   if (name == "unshare") {
     return runner(i, limit,
                   {"frchVk", "RwSG", "muinpUCT", '\0',
@@ -648,6 +639,23 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
     r.code_from_input = true;
     return r;
   }
+  return std::nullopt;
+}
+
+std::optional<CommandReading> Reader::special_command(std::string_view name, size_t i, size_t limit) {
+  if (one_of(name, {"sh", "bash", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "zsh",
+                    "yash", "posh", "rbash", "oksh", "loksh"})) {
+    return shell(i, limit);
+  }
+  if (one_of(name, {"fish", "csh", "tcsh", "rc", "es", "elvish", "nu", "xonsh"})) {
+    return foreign_shell(i, limit);
+  }
+  if (name == "eval") return eval(i);
+  if (name == "trap") return trap(i, limit);
+  if (name == "su") return switch_user(i, limit, false);
+  if (name == "runuser") return switch_user(i, limit, true);
+  if (name == "sg") return switch_group(i, limit);
+  if (std::optional<CommandReading> r = namespace_runner(name, i, limit)) return r;
   if (one_of(name, {"ssh", "slogin"})) return ssh(i, limit);
   if (name == "watch") return watch(i, limit);
   if (name == "xargs") return xargs(i, limit);

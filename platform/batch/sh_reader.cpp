@@ -805,43 +805,50 @@ void ShReader::apply_operator(const std::string& op) {
     return;
   }
   if (op == "(") {
-    if (patterns) return;
-    if (!command_start_ && !words_.empty()) {
-      ++parens_;  // name() of a function definition
-      subshells_.push_back(false);
-      reading_.names_commands = true;
-      return;
-    }
-    open_feed();
-    end_command(op);
-    ++parens_;
-    subshells_.push_back(true);
-    ++compound_depth_;
+    if (!patterns) open_parenthesis();
     return;
   }
   if (op == ")") {
-    if (patterns) {
-      cases_.back() = CaseStep::body;
-      command_start_ = true;
-      return;
-    }
-    end_command(op);
-    if (parens_ > 0) {
-      --parens_;
-      const bool subshell = !subshells_.empty() && subshells_.back();
-      if (!subshells_.empty()) subshells_.pop_back();
-      if (subshell) close_compound();
-    } else if (origin_ == Origin::substitution) {
-      finished_ = true;
-    } else {
-      lose();
-    }
+    close_parenthesis(patterns);
     return;
   }
   if ((op == "|" || op == "|&") && patterns) return;
   end_command(op);
   if ((op == ";;" || op == ";&" || op == ";;&") && !cases_.empty() && cases_.back() == CaseStep::body) {
     cases_.back() = CaseStep::patterns;
+  }
+}
+
+void ShReader::open_parenthesis() {
+  if (!command_start_ && !words_.empty()) {
+    ++parens_;  // name() of a function definition
+    subshells_.push_back(false);
+    reading_.names_commands = true;
+    return;
+  }
+  open_feed();
+  end_command("(");
+  ++parens_;
+  subshells_.push_back(true);
+  ++compound_depth_;
+}
+
+void ShReader::close_parenthesis(bool patterns) {
+  if (patterns) {
+    cases_.back() = CaseStep::body;
+    command_start_ = true;
+    return;
+  }
+  end_command(")");
+  if (parens_ > 0) {
+    --parens_;
+    const bool subshell = !subshells_.empty() && subshells_.back();
+    if (!subshells_.empty()) subshells_.pop_back();
+    if (subshell) close_compound();
+  } else if (origin_ == Origin::substitution) {
+    finished_ = true;
+  } else {
+    lose();
   }
 }
 
@@ -950,19 +957,7 @@ void ShReader::finish_word() {
       command_start_ = false;
     }
   } else if (in_test_) {
-    if (unquoted_keyword && word_.value == "]]") {
-      in_test_ = false;
-    } else if (!word_quoted_ && word_.known && arithmetic_test(word_.value)) {
-      for (int a : test_previous_answers_) reading_.answers[a].number_only = true;
-      if (test_previous_names_variable_) reading_.arithmetic_reads_variables = true;
-      test_number_next_ = true;
-    } else {
-      if (test_number_next_) note_number_word();
-      test_number_next_ = false;
-    }
-    test_name_next_ = !word_quoted_ && word_.known && word_.value == "-v";
-    test_previous_answers_ = word_answers_;
-    test_previous_names_variable_ = word_names_variable();
+    test_word(unquoted_keyword);
   } else if (command_start_) {
     if (assignment(word_raw_)) {
       append_all(reading_.fed_answers, word_answers_);
@@ -983,6 +978,23 @@ void ShReader::finish_word() {
   }
   word_raw_.clear();
   word_answers_.clear();
+}
+
+// A word of [[ ... ]]: a number where an arithmetic comparison takes one.
+void ShReader::test_word(bool unquoted_keyword) {
+  if (unquoted_keyword && word_.value == "]]") {
+    in_test_ = false;
+  } else if (!word_quoted_ && word_.known && arithmetic_test(word_.value)) {
+    for (int a : test_previous_answers_) reading_.answers[a].number_only = true;
+    if (test_previous_names_variable_) reading_.arithmetic_reads_variables = true;
+    test_number_next_ = true;
+  } else {
+    if (test_number_next_) note_number_word();
+    test_number_next_ = false;
+  }
+  test_name_next_ = !word_quoted_ && word_.known && word_.value == "-v";
+  test_previous_answers_ = word_answers_;
+  test_previous_names_variable_ = word_names_variable();
 }
 
 void ShReader::word_keyword(const std::string& word) {

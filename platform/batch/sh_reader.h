@@ -164,6 +164,9 @@ class ShReader {
   void open_feed();
   void close_compound();
   void word_keyword(const std::string& word);
+  void test_word(bool unquoted_keyword);
+  void open_parenthesis();
+  void close_parenthesis(bool patterns);
   bool value_transparent() const;
   void value_char(char c);
   void value_answer(int answer);
