@@ -104,7 +104,7 @@ case $scenario in
       command_text_in_a_variable) write_menu ']File?|[|\cmd="cat -- %1"|\sh -c "$cmd"|\exec kestro m.mnu' ;;
       option_cluster) write_menu "]File?|[|\\script -qec 'cat -- %1' /dev/null|\\exec kestro m.mnu" ;;
       shell_flags_behind_runuser)
-        write_menu "]File?|[|\\runuser -u $(id -un) -- bash -lc 'cat -- %1'|\\exec kestro m.mnu" ;;
+        write_menu "]File?|[|\\runuser -u $(id -un) -- bash --noprofile -lc 'cat -- %1'|\\exec kestro m.mnu" ;;
       command_word_of_sg) write_menu "]File?|[|\\sg $(id -gn) 'cat -- %1'|\\exec kestro m.mnu" ;;
     esac
     start_at_prompt m.mnu
