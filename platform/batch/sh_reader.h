@@ -131,6 +131,8 @@ class ShReader {
 
   void take(char c);
   void take_code(char c);
+  bool take_array_character(char c);
+  void begin_operator(char c);
   void take_single(char c);
   void take_dquote(char c);
   void take_param(char c);
