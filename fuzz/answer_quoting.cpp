@@ -95,6 +95,8 @@ const char* const kTokens[] = {
     // Joined lines of a here-document, bash's replacement, locales.
     "<<EOF\n", "\nEOF\n", "\\\nOF\n", "${x/", "/Z}", "${x^", "LANG=zh_CN.GBK ",
     "LC_ALL=zh_CN.GBK ", "export LC_ALL=zh_TW.Big5; ",
+    // Files the batch writes and a shell then reads.
+    "> f ", ">> f ", "| tee f ", "sh f", ". ./f", "bash f ",
 };
 
 struct Case {

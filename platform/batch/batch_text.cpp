@@ -81,6 +81,10 @@ void apply_whole_reading(Reading& reading, bool uncertain_characters) {
     if (reading.integer_variables) reading.answers[a].number_only = true;
   }
   if (reading.integer_variables) reading.arithmetic_reads_variables = true;
+  if ((reading.writes_files && reading.script_runs > 0) ||
+      (reading.script_run_writes && reading.script_runs > 1)) {
+    reading.expansion_reaches_code = true;
+  }
   if (reading.fed_unknown && reading.names_commands) reading.expansion_reaches_code = true;
   for (AnswerReading& r : reading.answers) {
     if (uncertain_characters) r.plain_ascii = true;

@@ -185,6 +185,7 @@ CommandReading Reader::shell(size_t i, size_t limit) {
   // With -c the command text may itself run a shell on the input (sh -c sh); a script that is
   // a descriptor (sh /dev/stdin) is the input.
   r.code_from_input = c_flag || s_flag || j >= words_.size() || (known(j) && descriptor(value(j)));
+  r.code_from_file = !c_flag && !s_flag && j < words_.size();
   return r;
 }
 
@@ -556,6 +557,7 @@ CommandReading Reader::command_through_vanishing_words(size_t i, size_t limit) {
   if (without.role != as_written.role) as_written.role = WordRole::uncertain;
   as_written.runs_code |= without.runs_code;
   as_written.code_from_input |= without.code_from_input;
+  as_written.code_from_file |= without.code_from_file;
   return as_written;
 }
 
@@ -595,6 +597,7 @@ CommandReading Reader::unknown_program(size_t i, size_t limit) {
     if (rest->role != r.role) r.role = WordRole::uncertain;
     r.runs_code |= rest->runs_code;
     r.code_from_input |= rest->code_from_input;
+    r.code_from_file |= rest->code_from_file;
     break;
   }
   return r;
@@ -676,6 +679,7 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
   if (one_of(name, {"source", "."})) {
     CommandReading r = with_role(WordRole::data);
     r.code_from_input = i + 1 < words_.size() && known(i + 1) && descriptor(value(i + 1));
+    r.code_from_file = i + 1 < words_.size();
     return r;
   }
   if (name == "let") return with_role(target_ != kNoWord && target_ > i ? WordRole::number : WordRole::data, false);

@@ -39,6 +39,9 @@ struct CommandReading {
   // A shell that takes its commands from standard input (sh, ssh host, su): a pipe or a
   // here-document into it is code.
   bool code_from_input = false;
+  // A shell reads a script from a file that it names (sh FILE, . FILE): what the batch wrote
+  // into a file may be code.
+  bool code_from_file = false;
 };
 
 // What starts a word, for the reading of its role.

@@ -63,6 +63,11 @@ struct Reading {
   bool names_commands = false;
   // An alias is defined: any command name after it may stand for eval.
   bool defines_aliases = false;
+  // The batch writes a file, and a shell reads a script from a file: what was written may be
+  // read as code. (A run of a script that writes a file counts apart.)
+  bool writes_files = false;
+  bool script_run_writes = false;
+  int script_runs = 0;
   // A variable is given the integer attribute: what is assigned to it is evaluated.
   bool integer_variables = false;
   // Answers that a command reads from a pipe or a here-string, or that a variable holds, and
@@ -224,6 +229,7 @@ class ShReader {
   std::vector<CommandWord> words_;
   bool command_start_ = true;
   bool redirect_next_ = false;
+  bool command_writes_ = false;  // the command writes a file (an output redirection, tee)
   bool duplicate_next_ = false;  // the word is the target of >& or <&
   bool herestring_next_ = false;
   bool delimiter_next_ = false;

@@ -43,6 +43,7 @@ void ShReader::apply_operator(const std::string& op) {
     return;
   }
   if (redirection(op)) {
+    if (op != "<" && op != "<&") command_writes_ = true;
     redirect_next_ = true;
     duplicate_next_ = op == ">&" || op == "<&";
     return;
@@ -300,7 +301,17 @@ void ShReader::end_command(const std::string& separator) {
     if (word.known && word.value == "alias") reading_.names_commands = reading_.defines_aliases = true;
   }
   if (gives_integer_attribute(words_)) reading_.integer_variables = true;
+  if (!words_.empty() && words_[0].known && words_[0].value == "tee") command_writes_ = true;
   CommandReading whole = words_.empty() ? CommandReading{} : read_whole_command(words_);
+  // A command that runs a script and writes its output (sh report.sh %1 >out.txt) reads the
+  // script before the file is written: only another run of a script, or a loop, may read it.
+  if (whole.code_from_file) ++reading_.script_runs;
+  if (command_writes_ && whole.code_from_file && compound_depth_ == 0) {
+    reading_.script_run_writes = true;
+  } else if (command_writes_) {
+    reading_.writes_files = true;
+  }
+  command_writes_ = false;
   // exec with redirections alone keeps them for the rest of the batch, for any shell to read.
   if (words_.size() == 1 && words_[0].known && words_[0].value == "exec") {
     whole.code_from_input = true;

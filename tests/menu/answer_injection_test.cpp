@@ -294,6 +294,13 @@ const Context kContexts[] = {
     {"pipe from a subshell into a shell", "\\(echo %1) | sh", nullptr, nullptr, Refuses::non_plain},
     {"pipe into a subshell that runs none", "\\printf '[%s]' %1 | (cat)", "[", "]"},
     {"pipe into a function", "\\f() { cat; }; printf '[%s]' %1 | f", "[", "]", Refuses::non_plain},
+    // A file the batch writes, which a shell then reads as a script.
+    {"a script written by the batch", "\\printf '%s\\n' %1 > kt.sh\n\\sh kt.sh", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a script sourced after tee wrote it", "\\echo %1 | tee kt.sh >/dev/null; . ./kt.sh", nullptr,
+     nullptr, Refuses::non_plain},
+    {"a script's output kept in a file", "\\sh -c 'printf \"[%s]\" \"$1\"' sh %1 > out.txt; cat out.txt",
+     "[", "]"},
     // bash's integer variables evaluate what is assigned to them.
     {"read into an integer variable", "\\declare -i n=0 2>/dev/null; read -r n <<< %1 || :", nullptr,
      nullptr, Refuses::non_number},

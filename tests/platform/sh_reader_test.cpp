@@ -46,8 +46,10 @@ Takes takes(const Reading& reading) {
   bool arithmetic = r.number_only;
   for (const platform::TextPlace& p : r.places) arithmetic |= p.quoting == Quoting::number;
   if (arithmetic) return Takes::number;
+  const bool written_script = (reading.writes_files && reading.script_runs > 0) ||
+                              (reading.script_run_writes && reading.script_runs > 1);
   if (r.plain_only || reading.expansion_reaches_code || reading.arithmetic_reads_variables ||
-      reading.integer_variables || !reading.code_words_with_expansions.empty()) {
+      reading.integer_variables || !reading.code_words_with_expansions.empty() || written_script) {
     return Takes::plain;
   }
   return Takes::anything;
@@ -77,6 +79,8 @@ const PlaceCase kPlaces[] = {
     {"x=%1; sh -c \"$x\"", {Quoting::word}, Takes::plain},
     {"cmd=(sh -c 'cat %1'); \"${cmd[@]}\"", {Quoting::single}, Takes::plain},
     {"declare -i n; n=%1", {Quoting::word}, Takes::plain},
+    {"echo %1 > f; sh f", {Quoting::word}, Takes::plain},
+    {"sh report.sh %1 > out.txt", {Quoting::word}, Takes::anything},
 };
 
 TEST(ShReader, EachAnswerGetsThePlacesOfTheShellsThatReadIt) {
