@@ -32,6 +32,7 @@ struct WrapperOptions {
   const char* short_with_argument;  // option letters that take the next word (or the rest of theirs)
   std::initializer_list<const char*> long_with_argument;
   int operands;  // words between the options and the command (timeout's duration, chroot's root)
+  bool shell_without_command = false;  // with no command, a shell that reads the input (chroot)
 };
 
 class Reader {
@@ -69,6 +70,7 @@ class Reader {
   CommandReading command_operand(const OptionReading& options, size_t first, size_t limit,
                                  bool permutes);
   CommandReading runner(size_t i, size_t limit, const OptionTable& table);
+  CommandReading shell_on_input() const;
   std::optional<CommandReading> namespace_runner(std::string_view name, size_t i, size_t limit);
   CommandReading ssh(size_t i, size_t limit);
   CommandReading watch(size_t i, size_t limit);
@@ -240,7 +242,7 @@ CommandReading Reader::switch_user(size_t i, size_t limit, bool runuser) {
   if (options.unfollowed) return unfollowed();
   if (options.target_found) return with_role(options.role);
   if (options.letters.find('u') != std::string::npos) {
-    if (options.operands.empty()) return with_role(WordRole::data);
+    if (options.operands.empty()) return shell_on_input();
     return command_operand(options, options.operands[0], limit, table.permutes);
   }
   CommandReading r = with_role(WordRole::data);
@@ -295,8 +297,15 @@ CommandReading Reader::runner(size_t i, size_t limit, const OptionTable& table) 
   const OptionReading options = read_options(words_, i, limit, target_, first_, table);
   if (options.unfollowed) return unfollowed();
   if (options.target_found) return with_role(options.role);
-  if (options.operands.empty()) return with_role(WordRole::data);
+  // Without a command unshare and nsenter start the user's shell, which reads the input.
+  if (options.operands.empty()) return shell_on_input();
   return command_operand(options, options.operands[0], limit, table.permutes);
+}
+
+CommandReading Reader::shell_on_input() const {
+  CommandReading r = with_role(WordRole::data);
+  r.code_from_input = true;
+  return r;
 }
 
 // ssh [options] destination [command [argument...]]: the remote shell reads the command words
@@ -401,8 +410,11 @@ CommandReading Reader::script(size_t i, size_t limit) {
   const OptionReading options = read_options(words_, i, limit, target_, first_, table);
   if (options.unfollowed) return unfollowed();
   if (options.target_found) return with_role(options.role);
-  if (options.operands.size() < 2) return with_role(WordRole::data);  // the file
-  return command_operand(options, options.operands[1], limit, table.permutes);
+  // The shell or the command that script starts reads what script reads.
+  if (options.operands.size() < 2) return shell_on_input();  // the file
+  CommandReading r = command_operand(options, options.operands[1], limit, table.permutes);
+  r.code_from_input = true;
+  return r;
 }
 
 // read, unset, mapfile, getopts and printf -v take names of variables.
@@ -463,6 +475,7 @@ CommandReading Reader::wrapper(size_t i, size_t limit, const WrapperOptions& opt
   if (is_target(j) && target_in_options()) return with_role(WordRole::option);
   CommandReading r = command(j, limit);
   r.runs_code = true;
+  r.code_from_input |= options.shell_without_command && j >= words_.size();
   return r;
 }
 
@@ -707,7 +720,7 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
     if (known(i + 1) && one_of(value(i + 1), {"-p", "-P", "-u"})) return with_role(WordRole::data, false);
     return wrapper(i, limit, {"cn", {"--class", "--classdata"}, 0});
   }
-  if (name == "chroot") return wrapper(i, limit, {"", {"--userspec", "--groups"}, 1});
+  if (name == "chroot") return wrapper(i, limit, {"", {"--userspec", "--groups"}, 1, true});
   if (name == "taskset") return wrapper(i, limit, {"", {}, 1});
   if (name == "flock") {
     size_t j = i + 1;

@@ -145,6 +145,10 @@ const InputCase kInputs[] = {
     {"eval sh", true},     {"cat", false},          {"xargs -I{} sh -c {}", true},
     {". /dev/stdin", true}, {"env sh", true},       {"sudo -s", true},    {"?", true},
     {"$ $ sh", true},      {"$ cat", true},         {"grep -n x", false},
+    // Without a command these start a shell; script's command reads what script reads.
+    {"unshare -r", true},  {"nsenter -t 1 -m", true}, {"chroot /", true}, {"chroot / cat", false},
+    {"script -q f", true}, {"script -qc cat f", true}, {"runuser -u u", true}, {"sg g", true},
+    {"unshare -r cat", false},
     // A word nobody can know among a command's options may be the shell or an option that
     // makes one.
     {"nohup ?", true},     {"nohup nohup ?", true}, {"env ? sh", true},   {"sudo ? sh", true},
