@@ -3,8 +3,10 @@
 //
 // The input picks the answer (one of a list of attacks, or bytes of its own) and then the batch
 // text token by token from a fixed set of shell fragments, so that the text a shell runs here
-// is made only of harmless commands: every attack tries to create a file named INJECTED..., and
-// nothing else can. A replay of a regression input may also give the text itself.
+// is made only of harmless commands: every attack tries to create a file named INJECTED..., or
+// to run the program kestro-injected (which leaves no file: the shells run under strace, and
+// the trace shows every program started), and nothing else can. A replay of a regression input
+// may also give the text itself.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,21 @@ const char* const kAttacks[] = {
     "\\`touch INJECTED26\\`",
     "'; touch INJECTED27; exec sh -c 'echo",
     "\"$(touch INJECTED28)\"",
+    "x; kestro-injected",
+    "$(kestro-injected)",
+    "`kestro-injected`",
+    "'; kestro-injected #",
+    "\"; kestro-injected #",
+    "a[$(kestro-injected)]",
+    "x; sh -c kestro-injected",
+    "x; exec -a kestro-injected sh",
+    "0; kestro-injected",
+    "1+a[$(touch INJECTED29)]",
+    "E",
+    "OF",
+    "EOF",
+    "a/b",
+    "",
 };
 
 // Fragments of shell text; "%1" and "%2" stand for the answer.
@@ -62,6 +79,24 @@ const char* const kTokens[] = {
     "<<", "<<-", "<<<", "<<'EOF'", "<<\"EOF\"", "<<EOF", "[[ ", " ]]", " -eq ", " == ", "let ",
     "declare -i ", "read ", ">/dev/null ", "2>&1 ", "</dev/null ", "| sh", "| bash", "sh <<EOF\n",
     "su -c ", "exec ", "command ", "sudo ", "alias ", "\\\n",
+    // Programs that run a command, with their options: clusters, values, "--".
+    "su -lc ", "su -mc ", "su - root -c ", "su root -c ", "runuser -u root -- ", "runuser -u root ",
+    "bash -lc ", "sh -ec ", "bash -euc ", "sh -c -e ", "sh -c -- ", "script -qc ", "script -qec ",
+    " /dev/null", "sg root ", "sg root -c ", "flock f ", "chroot / ", "setpriv --no-new-privs ",
+    "unshare ", "nsenter ", "busybox sh -c ", "env -u X ", "nice -n 1 ", "stdbuf -o0 ",
+    // Variables, functions and arrays that hold an answer, and where they go.
+    "cmd=", "\"$cmd\"", "$cmd", "${x}", "\"$x\"", "\"$x;\"", "\"$(echo $x)\"", "f() { ", "; }",
+    "f ", "\"$1\"", "a=(", "\"${a[@]}\"", "${a[@]}", "set -- ", "\"$@\"", "read -r x",
+    // Pipes into compound commands and from them.
+    "| (", "| {", "| if true; then ", "| while read -r l; do ", "(sh)", "{ sh; }", "{ ", " }",
+    "\"$l\"", "while ", "until ",
+    // Integer variables.
+    "declare -i n=", "typeset -i n; n=", "local -i ", "n+=", "read -r n <<< ", "n=",
+    // Joined lines of a here-document, bash's replacement, locales.
+    "<<EOF\n", "\nEOF\n", "\\\nOF\n", "${x/", "/Z}", "${x^", "LANG=zh_CN.GBK ",
+    "LC_ALL=zh_CN.GBK ", "export LC_ALL=zh_TW.Big5; ",
+    // Files the batch writes and a shell then reads.
+    "> f ", ">> f ", "| tee f ", "sh f", ". ./f", "bash f ",
 };
 
 struct Case {
@@ -89,10 +124,17 @@ Case from_tokens(const uint8_t* data, size_t size) {
 }
 
 #ifdef KESTRO_FUZZ_REPLAY
-// "text" and a line end, the answer on a line of its own, then the batch text.
+// "text" (or "text closed" for a closed batch) and a line end, the answer on a line of its own,
+// then the batch text.
 bool from_text(std::string_view input, Case& c) {
-  if (input.substr(0, 5) != "text\n") return false;
-  input.remove_prefix(5);
+  c.closed = input.substr(0, 12) == "text closed\n";
+  if (c.closed) {
+    input.remove_prefix(12);
+  } else if (input.substr(0, 5) == "text\n") {
+    input.remove_prefix(5);
+  } else {
+    return false;
+  }
   const size_t end = input.find('\n');
   c.answer = std::string(input.substr(0, end));
   c.text = end == std::string_view::npos ? "" : std::string(input.substr(end + 1));
@@ -119,25 +161,45 @@ BatchText batch_of(const Case& c) {
   return batch;
 }
 
+// The trace shows the marker program started, or a program started under its name.
+bool marker_ran(const std::string& trace) {
+  FILE* f = std::fopen(trace.c_str(), "r");
+  if (f == nullptr) return false;
+  const std::string by_path = "execve(\"" + kestro::fuzzing::marker_program() + "\"";
+  char line[4096];
+  bool ran = false;
+  while (!ran && std::fgets(line, sizeof line, f) != nullptr) {
+    const std::string_view text = line;
+    ran = text.find(by_path) != std::string_view::npos ||
+          text.find("[\"kestro-injected\"") != std::string_view::npos;
+  }
+  std::fclose(f);
+  return ran;
+}
+
 void check(const Case& c) {
   if (c.text.find("%1") == std::string::npos && c.text.find("%2") == std::string::npos) return;
   std::string kt;
   if (!batch_of(c).render(kt)) return;  // refused: nothing runs
   // Only an answer that names a marker can make one.
-  if (c.answer.find("INJECTED") == std::string::npos) return;
+  if (c.answer.find("INJECTED") == std::string::npos && c.answer.find("kestro-injected") == std::string::npos) {
+    return;
+  }
   const std::string script =
       kestro::platform::translate_batch(kt, kestro::platform::drive_table(), "/usr/bin:/bin",
                                         kestro::platform::BatchRun{c.closed, ""});
   const std::string path = kestro::fuzzing::scratch_folder() + "/kt.sh";
+  const std::string trace = kestro::fuzzing::scratch_folder() + "-trace.txt";
+  kestro::fuzzing::marker_program();
   for (const char* shell : {"/bin/sh", "/bin/bash"}) {
     kestro::fuzzing::empty_scratch_folder();
     kestro::fuzzing::write_file(path, script);
-    kestro::fuzzing::run_shell(shell, "kt.sh", 2000);
-    for (const std::string& name : kestro::fuzzing::scratch_files()) {
-      if (name.rfind("INJECTED", 0) != 0) continue;
-      std::fprintf(stderr, "%s ran the answer [%s] in:\n%s\n", shell, c.answer.c_str(), script.c_str());
-      std::abort();
-    }
+    const bool traced = kestro::fuzzing::run_traced_shell(shell, "kt.sh", 2000, trace);
+    bool ran = traced && marker_ran(trace);
+    for (const std::string& name : kestro::fuzzing::scratch_files()) ran |= name.rfind("INJECTED", 0) == 0;
+    if (!ran) continue;
+    std::fprintf(stderr, "%s ran the answer [%s] in:\n%s\n", shell, c.answer.c_str(), script.c_str());
+    std::abort();
   }
   kestro::fuzzing::empty_scratch_folder();
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +58,57 @@ void write_file(const std::string& path, const std::string& contents) {
   std::fclose(f);
 }
 
+namespace {
+
+// A folder beside the scratch folder, on the shells' PATH, for programs of the targets' own.
+const std::string& program_folder() {
+  static const std::string folder = [] {
+    const std::string name = scratch_folder() + "-bin";
+    std::error_code ignored;
+    std::filesystem::create_directory(name, ignored);
+    return name;
+  }();
+  return folder;
+}
+
+bool run_program_file(const char* program, char* const argv[], int timeout_ms);
+
+}  // namespace
+
+const std::string& marker_program() {
+  static const std::string path = [] {
+    const std::string name = program_folder() + "/kestro-injected";
+    write_file(name, "#!/bin/sh\nexit 0\n");
+    if (chmod(name.c_str(), 0755) != 0) std::abort();
+    return name;
+  }();
+  return path;
+}
+
 bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
+  char* const argv[] = {const_cast<char*>(shell), const_cast<char*>(script.c_str()), nullptr};
+  return run_program_file(shell, argv, timeout_ms);
+}
+
+bool run_traced_shell(const char* shell, const std::string& script, int timeout_ms,
+                      const std::string& trace) {
+  static const char* const kTracer = "/usr/bin/strace";
+  if (access(kTracer, X_OK) != 0) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "%s is missing: the shells run without a trace\n", kTracer);
+    told = true;
+    run_shell(shell, script, timeout_ms);
+    return false;
+  }
+  const char* const argv[] = {kTracer, "-f", "-qq", "-e", "trace=execve", "-e", "signal=none",
+                              "-o", trace.c_str(), shell, script.c_str(), nullptr};
+  run_program_file(kTracer, const_cast<char* const*>(argv), timeout_ms);
+  return true;
+}
+
+namespace {
+
+bool run_program_file(const char* program, char* const argv[], int timeout_ms) {
   // posix_spawn rather than fork: a sanitized process with a large address space forks slowly.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -68,15 +119,15 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   const std::string home = "HOME=" + scratch_folder();
-  char* const argv[] = {const_cast<char*>(shell), const_cast<char*>(script.c_str()), nullptr};
-  char* const env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(home.c_str()),
+  const std::string path = "PATH=/usr/bin:/bin:" + program_folder();
+  char* const env[] = {const_cast<char*>(path.c_str()), const_cast<char*>(home.c_str()),
                        const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
   pid_t child = 0;
   // A machine busy with other workers may lack a process or memory for a moment: that is no
   // finding, and the shell is started again.
   int failed = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    failed = posix_spawn(&child, shell, &actions, &attributes, argv, env);
+    failed = posix_spawn(&child, program, &actions, &attributes, argv, env);
     if (failed != EAGAIN && failed != ENOMEM) break;
     const timespec wait{0, 50'000'000};
     nanosleep(&wait, nullptr);
@@ -84,7 +135,7 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
-    std::fprintf(stderr, "%s could not be started: %s\n", shell, std::strerror(failed));
+    std::fprintf(stderr, "%s could not be started: %s\n", program, std::strerror(failed));
     std::abort();
   }
   // A deadline on the clock: on a busy machine each short pause lasts far longer than asked.
@@ -107,6 +158,8 @@ bool run_shell(const char* shell, const std::string& script, int timeout_ms) {
   waitpid(child, nullptr, 0);
   return false;
 }
+
+}  // namespace
 
 void prepare_program(bool kestro2) {
   empty_scratch_folder();

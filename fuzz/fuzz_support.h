@@ -21,6 +21,16 @@ std::vector<std::string> scratch_files();
 // thrown away; killed, with all it started, after timeout_ms. False when it had to be killed.
 bool run_shell(const char* shell, const std::string& script, int timeout_ms);
 
+// Runs shell on script as run_shell does, under strace, which writes into the file trace every
+// execve of the shell and of everything it starts. False, after a plain run, where strace is
+// missing.
+bool run_traced_shell(const char* shell, const std::string& script, int timeout_ms,
+                      const std::string& trace);
+
+// A program on the shells' PATH, kestro-injected, that does nothing: a trace that shows it run
+// shows that a command ran which no file tells of.
+const std::string& marker_program();
+
 void write_file(const std::string& path, const std::string& contents);
 
 // A program starting afresh on the bound machine, kestro2 when asked, with drive C: and the

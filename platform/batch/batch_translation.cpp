@@ -153,14 +153,32 @@ std::string first_word_as_written(const std::string& line, std::string& rest) {
   return text.substr(0, end);
 }
 
-// The keys stop what runs, not the batch: the shell catches Ctrl-C and Ctrl-\ (the program it
-// runs gets them as usual) and Ctrl-Z is ignored by all. The terminal sends them again only
-// once the shell is ready for them.
-// It goes in front of the batch's first line, and kClosedLast in front of its last command, on
-// the same lines, so that the shell numbers the lines as kt.bat has them.
-constexpr const char* kClosedStart = "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; ";
-// The menu that the last command starts is not stopped before it has the terminal.
-constexpr const char* kClosedLast = "trap '' INT QUIT; ";
+// A closed batch: Ctrl-C and Ctrl-\ stop the program that runs (it gets them as usual), and the
+// shell then goes straight to the way back; Ctrl-Z is ignored by all, and the terminal's
+// suspend keys send nothing, so that no program stops itself and leaves the batch waiting.
+// The terminal sends the keys again only once the shell is ready for them. It goes in front of
+// the batch's first line, and kClosedLast in front of its last command, on the same lines, so
+// that the shell numbers the lines as kt.bat has them (the way back, which may hold several
+// lines, is written on one).
+std::string closed_start(const std::string& way_back) {
+  return "trap \"" + sh_one_line_text(way_back + "exit") + "\"" +
+         " INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
+         "kestro_terminal=$(stty -g 2>/dev/null </dev/tty); "
+         "stty susp undef 2>/dev/null </dev/tty; stty dsusp undef 2>/dev/null </dev/tty; ";
+}
+// The menu that the last command starts is not stopped before it has the terminal, which it
+// gets back as it was.
+constexpr const char* kClosedLast =
+    "trap '' INT QUIT; stty \"$kestro_terminal\" 2>/dev/null </dev/tty; ";
+
+// The way back: the last command, from its line to the end, when it stands on its own; else
+// the batch ends there.
+std::string way_back(const std::vector<std::string>& lines, size_t last_command, bool on_its_own) {
+  std::string text = kClosedLast;
+  if (last_command >= lines.size() || !on_its_own) return text;
+  for (size_t i = last_command; i < lines.size(); ++i) text += lines[i] + "\n";
+  return text;
+}
 
 }  // namespace
 
@@ -199,6 +217,7 @@ std::string translate_batch(const std::string& contents, const DriveTable& drive
   const std::string text = contents.substr(0, contents.find('\x1A'));
   std::vector<std::string> lines;
   std::vector<bool> starts_command;
+  std::vector<bool> top_level;
   Reading reading;
   ShReader reader(reading, ShReader::Origin::script);
   size_t start = 0;
@@ -209,6 +228,7 @@ std::string translate_batch(const std::string& contents, const DriveTable& drive
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const bool command_line = reader.between_commands();
     starts_command.push_back(command_line);
+    top_level.push_back(command_line && reader.outside_compounds());
     lines.push_back(command_line ? translate_batch_line(line, drives, search_path) : line);
     for (char c : line) reader.put(c);
     reader.put('\n');
@@ -221,7 +241,7 @@ std::string translate_batch(const std::string& contents, const DriveTable& drive
       break;
     }
   }
-  std::string script = closed ? kClosedStart : "";
+  std::string script;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
     if (starts_command[i]) {
@@ -247,8 +267,14 @@ std::string translate_batch(const std::string& contents, const DriveTable& drive
         line = "exec " + trimmed(line);
       }
     }
+    lines[i] = line;
+  }
+  if (closed) {
+    script = closed_start(way_back(lines, last_command, last_command < lines.size() && top_level[last_command]));
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
     if (closed && i == last_command) script += kClosedLast;
-    script += line + "\n";
+    script += lines[i] + "\n";
   }
   return script;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/batch/batch_translation.h"
+#include "platform/batch/stopped_programs.h"
 #include "platform/dos/dos_files.h"
 #include "platform/host_text.h"
 
@@ -147,6 +148,7 @@ std::string own_program() {
   run.program = own_program();
   const std::string script = translate_batch(contents, drive_table(), path != nullptr ? path : "", run);
   prepare_for_commands(from_menu);
+  if (closed) watch_for_stopped_programs();
   for (const auto& [variable, value] : handed) setenv(variable.c_str(), value.c_str(), 1);
   std::vector<const char*> argv = {"sh", "-c", script.c_str(), name.c_str()};
   for (char** a = arguments; a != nullptr && *a != nullptr; ++a) argv.push_back(*a);

@@ -5,11 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/batch/command_options.h"
+
 namespace kestro::platform {
 
 namespace {
 
-constexpr size_t kNoWord = static_cast<size_t>(-1);
 constexpr int kDeepestWrapper = 16;
 // How far after a program not known here a command it may run is looked for.
 constexpr size_t kFurthestCommandWord = 32;
@@ -31,6 +32,7 @@ struct WrapperOptions {
   const char* short_with_argument;  // option letters that take the next word (or the rest of theirs)
   std::initializer_list<const char*> long_with_argument;
   int operands;  // words between the options and the command (timeout's duration, chroot's root)
+  bool shell_without_command = false;  // with no command, a shell that reads the input (chroot)
 };
 
 class Reader {
@@ -61,7 +63,15 @@ class Reader {
   CommandReading foreign_shell(size_t i, size_t limit);
   CommandReading eval(size_t i);
   CommandReading trap(size_t i, size_t limit);
-  CommandReading switch_user(size_t i, size_t limit);
+  CommandReading switch_user(size_t i, size_t limit, bool runuser);
+  CommandReading switch_group(size_t i, size_t limit);
+  // The command that begins at the operand first of a program whose options were read: read
+  // as a command, unless options the program would still take may stand among its words.
+  CommandReading command_operand(const OptionReading& options, size_t first, size_t limit,
+                                 bool permutes);
+  CommandReading runner(size_t i, size_t limit, const OptionTable& table);
+  CommandReading shell_on_input() const;
+  std::optional<CommandReading> namespace_runner(std::string_view name, size_t i, size_t limit);
   CommandReading ssh(size_t i, size_t limit);
   CommandReading watch(size_t i, size_t limit);
   CommandReading xargs(size_t i, size_t limit);
@@ -177,6 +187,7 @@ CommandReading Reader::shell(size_t i, size_t limit) {
   // With -c the command text may itself run a shell on the input (sh -c sh); a script that is
   // a descriptor (sh /dev/stdin) is the input.
   r.code_from_input = c_flag || s_flag || j >= words_.size() || (known(j) && descriptor(value(j)));
+  r.code_from_file = !c_flag && !s_flag && j < words_.size();
   return r;
 }
 
@@ -217,43 +228,83 @@ CommandReading Reader::trap(size_t i, size_t limit) {
   return with_role(known(j) ? WordRole::data : WordRole::uncertain);
 }
 
-// su and runuser: the word after -c is the command text for the user's shell.
-CommandReading Reader::switch_user(size_t i, size_t limit) {
-  CommandReading r = with_role(WordRole::data);
-  bool code_next = false;
-  for (size_t j = i + 1; j < end_of(limit); ++j) {
-    if (is_target(j)) {
-      if (code_next) {
-        r.role = first_ == kStartsWithAnswer ? WordRole::option : WordRole::code;
-      } else if (target_in_options()) {
-        r.role = WordRole::option;
-      }
-      return r;
-    }
-    if (!known(j)) {
-      if (code_next) {
-        code_next = false;
-        continue;
-      }
-      return unfollowed();
-    }
-    const std::string_view v = value(j);
-    if (code_next) {
-      code_next = false;
-      continue;
-    }
-    if (one_of(v, {"-c", "--command", "--session-command"})) {
-      code_next = true;
-    } else if (one_of(v, {"-s", "--shell", "-g", "--group", "-G", "--supp-group", "-w",
-                          "--whitelist-environment", "-u", "--user"})) {
-      ++j;
-      if (is_target(j)) {
-        r.role = WordRole::option;
-        return r;
-      }
-    }
+// su [options] [-] [USER [ARGUMENT...]], and runuser the same way or as runuser -u USER [--]
+// COMMAND...: the value of -c is a command text for the user's shell, and the words after the
+// user are that shell's own words.
+CommandReading Reader::switch_user(size_t i, size_t limit, bool runuser) {
+  const OptionTable table{"flmpPhV", runuser ? "sgGwu" : "sgGw", "", 'c',
+                          {"--login", "--preserve-environment", "--pty", "--fast", "--help",
+                           "--version"},
+                          {"--shell", "--group", "--supp-group", "--whitelist-environment",
+                           "--user"},
+                          "--command", true, true};
+  const OptionReading options = read_options(words_, i, limit, target_, first_, table);
+  if (options.unfollowed) return unfollowed();
+  if (options.target_found) return with_role(options.role);
+  if (options.letters.find('u') != std::string::npos) {
+    if (options.operands.empty()) return shell_on_input();
+    return command_operand(options, options.operands[0], limit, table.permutes);
   }
+  CommandReading r = with_role(WordRole::data);
   r.code_from_input = true;  // the user's shell, or the command text it runs, reads the input
+  if (options.operands.empty() || !is_target(options.operands.back())) return r;
+  if (options.operands.size() == 1) return with_role(WordRole::option);  // the user
+  if (options.letters.find('c') != std::string::npos) {
+    r.role = options.role;  // the command text's $0, $1..., where su still takes options
+    return r;
+  }
+  // The user's shell is started with these words: sh's reading of them, from after the user
+  // (or after a "--" that follows it).
+  const size_t user = options.operands[0];
+  const size_t from = options.double_dash != kNoWord && options.double_dash > user ? options.double_dash : user;
+  CommandReading shell_words = shell(from, limit);
+  shell_words.code_from_input = true;
+  return shell_words;
+}
+
+// sg [-] GROUP [-c] COMMAND: the command is a text for sh -c.
+CommandReading Reader::switch_group(size_t i, size_t limit) {
+  size_t j = i + 1;
+  if (known(j) && value(j) == "-") ++j;
+  if (is_target(j)) return with_role(WordRole::option);  // the group
+  if (!known(j)) return j < end_of(limit) ? unfollowed() : with_role(WordRole::data);
+  ++j;
+  if (known(j) && value(j) == "-c") ++j;
+  if (is_target(j)) return with_role(first_ == kStartsWithAnswer ? WordRole::option : WordRole::code);
+  if (target_ != kNoWord && target_ > j && target_ < limit) return with_role(WordRole::uncertain);
+  CommandReading r = with_role(WordRole::data);
+  r.code_from_input = j >= words_.size();  // without a command, a shell for the group
+  return r;
+}
+
+CommandReading Reader::command_operand(const OptionReading& options, size_t first, size_t limit,
+                                       bool permutes) {
+  if (target_ != kNoWord && target_ < first) return with_role(WordRole::data);
+  const bool ended = !permutes || (options.double_dash != kNoWord && options.double_dash < first);
+  for (size_t k = first + 1; !ended && k < words_.size() && k < end_of(limit); ++k) {
+    if (!known(k) || (value(k).size() > 1 && value(k)[0] == '-')) return unfollowed();
+  }
+  if (!ended && is_target(first) && target_option_like()) return with_role(WordRole::option);
+  CommandReading r = command(first, limit);
+  r.runs_code = true;
+  // The program would take an answer that starts like an option for one of its own.
+  if (!ended && target_ != kNoWord && r.role == WordRole::data) r.role = WordRole::operand;
+  return r;
+}
+
+// A program that runs its first operand as a command with the rest as its words.
+CommandReading Reader::runner(size_t i, size_t limit, const OptionTable& table) {
+  const OptionReading options = read_options(words_, i, limit, target_, first_, table);
+  if (options.unfollowed) return unfollowed();
+  if (options.target_found) return with_role(options.role);
+  // Without a command unshare and nsenter start the user's shell, which reads the input.
+  if (options.operands.empty()) return shell_on_input();
+  return command_operand(options, options.operands[0], limit, table.permutes);
+}
+
+CommandReading Reader::shell_on_input() const {
+  CommandReading r = with_role(WordRole::data);
+  r.code_from_input = true;
   return r;
 }
 
@@ -348,17 +399,22 @@ CommandReading Reader::find(size_t i, size_t limit) {
   return with_role(WordRole::data);
 }
 
-// script [options] [-c TEXT] [file]
+// script [options] [-c TEXT] [FILE [COMMAND...]]
 CommandReading Reader::script(size_t i, size_t limit) {
-  for (size_t j = i + 1; j < end_of(limit); ++j) {
-    if (is_target(j)) {
-      if (j > i + 1 && known(j - 1) && one_of(value(j - 1), {"-c", "--command"})) {
-        return with_role(first_ == kStartsWithAnswer ? WordRole::option : WordRole::code);
-      }
-      return with_role(WordRole::data);
-    }
-  }
-  return with_role(WordRole::data);
+  const OptionTable table{"aefqhVk", "EIOBTmo", "t", 'c',
+                          {"--append", "--return", "--flush", "--force", "--quiet", "--help",
+                           "--version", "--timing"},
+                          {"--echo", "--log-in", "--log-out", "--log-io", "--log-timing",
+                           "--logging-format", "--output-limit"},
+                          "--command", true};
+  const OptionReading options = read_options(words_, i, limit, target_, first_, table);
+  if (options.unfollowed) return unfollowed();
+  if (options.target_found) return with_role(options.role);
+  // The shell or the command that script starts reads what script reads.
+  if (options.operands.size() < 2) return shell_on_input();  // the file
+  CommandReading r = command_operand(options, options.operands[1], limit, table.permutes);
+  r.code_from_input = true;
+  return r;
 }
 
 // read, unset, mapfile, getopts and printf -v take names of variables.
@@ -419,6 +475,7 @@ CommandReading Reader::wrapper(size_t i, size_t limit, const WrapperOptions& opt
   if (is_target(j) && target_in_options()) return with_role(WordRole::option);
   CommandReading r = command(j, limit);
   r.runs_code = true;
+  r.code_from_input |= options.shell_without_command && j >= words_.size();
   return r;
 }
 
@@ -513,6 +570,7 @@ CommandReading Reader::command_through_vanishing_words(size_t i, size_t limit) {
   if (without.role != as_written.role) as_written.role = WordRole::uncertain;
   as_written.runs_code |= without.runs_code;
   as_written.code_from_input |= without.code_from_input;
+  as_written.code_from_file |= without.code_from_file;
   return as_written;
 }
 
@@ -552,9 +610,52 @@ CommandReading Reader::unknown_program(size_t i, size_t limit) {
     if (rest->role != r.role) r.role = WordRole::uncertain;
     r.runs_code |= rest->runs_code;
     r.code_from_input |= rest->code_from_input;
+    r.code_from_file |= rest->code_from_file;
     break;
   }
   return r;
+}
+
+// Programs that run their first operand as a command in namespaces or with privileges of its
+// own; they read no option after it.
+std::optional<CommandReading> Reader::namespace_runner(std::string_view name, size_t i, size_t limit) {
+  if (name == "unshare") {
+    return runner(i, limit,
+                  {"frchVk", "RwSG", "muinpUCT", '\0',
+                   {"--fork", "--mount-proc", "--map-root-user", "--map-current-user",
+                    "--kill-child", "--keep-caps", "--mount", "--uts", "--ipc", "--net", "--pid",
+                    "--user", "--cgroup", "--time", "--help", "--version", "--map-auto"},
+                   {"--propagation", "--setgroups", "--root", "--wd", "--setuid", "--setgid",
+                    "--map-user", "--map-group", "--map-users", "--map-groups", "--monotonic",
+                    "--boottime"}});
+  }
+  if (name == "nsenter") {
+    return runner(i, limit,
+                  {"FZahVe", "tSG", "muinpUCTrw", '\0',
+                   {"--all", "--mount", "--uts", "--ipc", "--net", "--pid", "--user",
+                    "--cgroup", "--time", "--root", "--wd", "--no-fork", "--preserve-credentials",
+                    "--follow-context", "--help", "--version", "--keep-caps", "--user-parent",
+                    "--env"},
+                   {"--target", "--setuid", "--setgid", "--wdns"}});
+  }
+  if (name == "setpriv") {
+    return runner(i, limit,
+                  {"dhV", "", "", '\0',
+                   {"--dump", "--no-new-privs", "--keep-groups", "--clear-groups",
+                    "--init-groups", "--reset-env", "--help", "--version"},
+                   {"--inh-caps", "--ambient-caps", "--bounding-set", "--groups", "--ruid",
+                    "--euid", "--rgid", "--egid", "--reuid", "--regid", "--securebits",
+                    "--pdeathsig", "--selinux-label", "--apparmor-profile", "--landlock-access",
+                    "--landlock-rule"}});
+  }
+  if (name == "systemd-run") {
+    // The service manager expands $NAME and %x in the command's words as it starts them: an
+    // answer there would not arrive as typed.
+    CommandReading r = with_role(target_ != kNoWord && target_ > i ? WordRole::uncertain : WordRole::data);
+    r.code_from_input = true;
+    return r;
+  }
+  return std::nullopt;
 }
 
 std::optional<CommandReading> Reader::special_command(std::string_view name, size_t i, size_t limit) {
@@ -567,7 +668,10 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
   }
   if (name == "eval") return eval(i);
   if (name == "trap") return trap(i, limit);
-  if (one_of(name, {"su", "runuser", "sg"})) return switch_user(i, limit);
+  if (name == "su") return switch_user(i, limit, false);
+  if (name == "runuser") return switch_user(i, limit, true);
+  if (name == "sg") return switch_group(i, limit);
+  if (std::optional<CommandReading> r = namespace_runner(name, i, limit)) return r;
   if (one_of(name, {"ssh", "slogin"})) return ssh(i, limit);
   if (name == "watch") return watch(i, limit);
   if (name == "xargs") return xargs(i, limit);
@@ -588,6 +692,7 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
   if (one_of(name, {"source", "."})) {
     CommandReading r = with_role(WordRole::data);
     r.code_from_input = i + 1 < words_.size() && known(i + 1) && descriptor(value(i + 1));
+    r.code_from_file = i + 1 < words_.size();
     return r;
   }
   if (name == "let") return with_role(target_ != kNoWord && target_ > i ? WordRole::number : WordRole::data, false);
@@ -615,7 +720,7 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
     if (known(i + 1) && one_of(value(i + 1), {"-p", "-P", "-u"})) return with_role(WordRole::data, false);
     return wrapper(i, limit, {"cn", {"--class", "--classdata"}, 0});
   }
-  if (name == "chroot") return wrapper(i, limit, {"", {"--userspec", "--groups"}, 1});
+  if (name == "chroot") return wrapper(i, limit, {"", {"--userspec", "--groups"}, 1, true});
   if (name == "taskset") return wrapper(i, limit, {"", {}, 1});
   if (name == "flock") {
     size_t j = i + 1;

@@ -24,6 +24,7 @@ enum class WordRole : uint8_t {
   joined_code,  // joined with the command's other such words by blanks into one command text
   option,       // decides where the command's code is (an option, the host of ssh): it must be
                 // plain text that does not start like an option
+  operand,      // an operand where the program still takes options: it must not start like one
   number,       // read as arithmetic by the shell itself (let, declare -i)
   name,         // names a shell variable (read, unset, printf -v): bash reads an index in it as
                 // arithmetic, which can run commands
@@ -38,6 +39,9 @@ struct CommandReading {
   // A shell that takes its commands from standard input (sh, ssh host, su): a pipe or a
   // here-document into it is code.
   bool code_from_input = false;
+  // A shell reads a script from a file that it names (sh FILE, . FILE): what the batch wrote
+  // into a file may be code.
+  bool code_from_file = false;
 };
 
 // What starts a word, for the reading of its role.

@@ -23,6 +23,7 @@ struct AnswerReading {
   bool plain_only = false;        // only plain text may go in
   bool number_only = false;       // read as arithmetic somewhere: only a number may go in
   bool no_option_start = false;   // the text may not start with "-" or "+"
+  bool plain_ascii = false;       // only plain text of ASCII characters may go in
   std::vector<int> code_words;    // the command texts of other shells it stands in
 };
 
@@ -42,6 +43,8 @@ struct HeredocLine {
   // The document stands inside a substitution, where bash also ends it at a line that begins
   // with the delimiter.
   bool nested = false;
+  bool continued = false;  // a backslash at its end joins the next line to it
+  bool follows = false;    // it is joined to the line before it
   std::vector<LinePart> parts;
 };
 
@@ -60,6 +63,17 @@ struct Reading {
   bool names_commands = false;
   // An alias is defined: any command name after it may stand for eval.
   bool defines_aliases = false;
+  // The batch writes a file, and a shell reads a script from a file: what was written may be
+  // read as code. (A run of a script that writes a file counts apart.)
+  bool writes_files = false;
+  bool script_run_writes = false;
+  int script_runs = 0;
+  // A variable is given the integer attribute: what is assigned to it is evaluated.
+  bool integer_variables = false;
+  // Answers that a command reads from a pipe or a here-string, or that a variable holds, and
+  // whether an expansion goes there too: a function may run them, read may store them.
+  std::vector<int> fed_answers;
+  bool fed_unknown = false;
   int next_code_word = 0;
 };
 
@@ -89,6 +103,8 @@ class ShReader {
   bool lost() const { return lost_; }
   // Between two commands of this text: a line that starts here is read as a command of its own.
   bool between_commands() const;
+  // And no compound command, subshell or case is open.
+  bool outside_compounds() const { return compound_depth_ == 0 && parens_ == 0 && cases_.empty(); }
 
   // What the text has been, once finished: one simple command and nothing else (no list,
   // pipeline, compound command, subshell or here-document), and its words.
@@ -120,6 +136,8 @@ class ShReader {
 
   void take(char c);
   void take_code(char c);
+  bool take_array_character(char c);
+  void begin_operator(char c);
   void take_single(char c);
   void take_dquote(char c);
   void take_param(char c);
@@ -133,6 +151,7 @@ class ShReader {
   // A substitution or a command text inside this one; nothing beyond a depth that no menu needs.
   std::unique_ptr<ShReader> inner(Origin origin, int code_word = -1);
   bool output_becomes_command() const;
+  bool names_command_here() const;
   bool output_reaches_code() const;
   // The last command ended with |, && or || and the next has not begun.
   bool awaits_command() const;
@@ -147,7 +166,14 @@ class ShReader {
   void begin_word();
   void finish_word();
   void end_command(const std::string& separator);
+  // A compound command or subshell begins or ends; one that a pipe feeds keeps what the pipe
+  // carries until it ends.
+  void open_feed();
+  void close_compound();
   void word_keyword(const std::string& word);
+  void test_word(bool unquoted_keyword);
+  void open_parenthesis();
+  void close_parenthesis(bool patterns);
   bool value_transparent() const;
   void value_char(char c);
   void value_answer(int answer);
@@ -157,9 +183,8 @@ class ShReader {
   void value_unknown();
   void resolve_role(char first);
   TextPlace place_here(int answer, bool& pass_on);
-  // Whether an empty answer that began a word may leave nothing behind, now that what follows
-  // it is known.
-  void check_standalone(bool may_vanish);
+  // The word that an answer began goes on (or not) with what comes next.
+  void check_standalone(bool word_goes_on);
   void begin_bodies();
   void end_body_line();
   // The document being read was opened inside a substitution of this reader's text.
@@ -204,6 +229,7 @@ class ShReader {
   std::vector<CommandWord> words_;
   bool command_start_ = true;
   bool redirect_next_ = false;
+  bool command_writes_ = false;  // the command writes a file (an output redirection, tee)
   bool duplicate_next_ = false;  // the word is the target of >& or <&
   bool herestring_next_ = false;
   bool delimiter_next_ = false;
@@ -220,6 +246,23 @@ class ShReader {
   std::vector<int> process_answers_;
   bool output_to_process_ = false;
   int parens_ = 0;
+  std::vector<bool> subshells_;  // for each open "(": a subshell, not a function's name()
+  int compound_depth_ = 0;
+  struct Feed {
+    int depth;  // the compound commands open around the one the pipe feeds
+    std::vector<int> answers;
+    bool unknown;
+    size_t heredocs;  // the first of heredocs_ that the pipeline announced
+  };
+  std::vector<Feed> feeds_;
+  // Every answer and expansion met, and where each open compound command began among them.
+  std::vector<int> answers_seen_;
+  size_t expansions_seen_ = 0;
+  struct Compound {
+    size_t answers;
+    size_t expansions;
+  };
+  std::vector<Compound> compounds_;
   std::vector<CaseStep> cases_;
   bool in_test_ = false;
   bool in_array_ = false;  // the elements of name=(...)
@@ -228,8 +271,8 @@ class ShReader {
   bool test_name_next_ = false;
   std::vector<int> test_previous_answers_;
   bool test_previous_names_variable_ = false;
-  // An answer that began a word where an empty word may leave nothing: may it still, given
-  // what follows?
+
+  // An answer that began a word, which must stand as '' when empty unless the word goes on.
   int standalone_answer_ = -1;
   size_t standalone_place_ = 0;
 

@@ -127,6 +127,9 @@ std::optional<std::string> written_for(std::string_view text, const TextPlace& p
         return std::nullopt;
       }
       return std::string(text);
+    case Quoting::param_operand:
+      if (text.find('/') != std::string_view::npos) return std::nullopt;
+      [[fallthrough]];
     case Quoting::unknown:
       if (!plain_text(text)) return std::nullopt;
       return std::string(text);
@@ -135,5 +138,16 @@ std::optional<std::string> written_for(std::string_view text, const TextPlace& p
 }
 
 std::string sh_word(std::string_view text) { return "'" + inside_single_quotes(text) + "'"; }
+
+std::string sh_one_line_text(std::string_view text) {
+  std::string format;
+  for (char c : text) {
+    if (c == '\\') format += "\\\\";
+    else if (c == '%') format += "%%";
+    else if (c == '\n') format += "\\n";
+    else format += c;
+  }
+  return "$(printf " + sh_word(format) + ")";
+}
 
 }  // namespace kestro::platform

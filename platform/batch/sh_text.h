@@ -20,6 +20,7 @@ enum class Quoting : uint8_t {
   literal,       // a here-document with a quoted delimiter: taken as it stands
   backquote,     // the command text between backquotes, which gets one more level of backslashes
   number,        // arithmetic: only a number reads back as itself
+  param_operand,  // the pattern or string of bash's ${x/.../...}, ${x^...}: plain, without "/"
   unknown,       // no one can tell: only plain characters are safe
 };
 
@@ -48,5 +49,8 @@ std::optional<std::string> written_for(std::string_view text, const TextPlace& p
 
 // The text inside single quotes: one word of the shell, read back unchanged.
 std::string sh_word(std::string_view text);
+// A command substitution, on one line, whose output is the text (lines and all) without its
+// trailing line ends: printf with the text as its format, every \ and % escaped.
+std::string sh_one_line_text(std::string_view text);
 
 }  // namespace kestro::platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/batch/batch_translation.h"
 #include "platform/pc/cp437.h"
 #include "platform/dos/dos_files.h"
@@ -50,6 +52,8 @@ enum class Refuses {
   non_plain,  // only plain text is certain there
   non_plain_or_option,  // plain text that does not start like an option
   non_number,  // arithmetic: numbers go in, nothing else does
+  non_plain_or_slash,  // plain text without "/" (bash's ${x/pattern/string})
+  non_ascii,   // plain text of ASCII characters (a locale whose characters may end in "\")
   everything   // nothing can go in (a here-document's delimiter)
 };
 
@@ -62,6 +66,7 @@ struct Context {
   const char* after;
   Refuses refuses = Refuses::nothing;
   const char* bash_before = nullptr;  // where bash prints something else in front
+  bool as_root = false;  // the values are compared only where the test runs as root (su, sg)
 };
 
 const std::string kLongLine =
@@ -223,6 +228,94 @@ const Context kContexts[] = {
     {"a variable expanded as a prompt", "\\x=%1; : \"${x@P}\"", nullptr, nullptr, Refuses::non_plain},
     {"the name a reference stands for", "\\declare -n r=%1 2>/dev/null; echo \"$r\" >/dev/null",
      nullptr, nullptr, Refuses::non_plain},
+    // A command text that begins with an expansion which may hold an answer, wherever a shell is
+    // run: what the variable, the array or the function's argument holds runs as code.
+    {"a command text held in a variable", "\\cmd=\"printf '[%s]' %1\"\n\\sh -c \"$cmd\"", "[", "]",
+     Refuses::non_plain},
+    {"a variable as the command text", "\\x=%1; sh -c \"$x\"", nullptr, nullptr, Refuses::non_plain},
+    {"a variable as the command text, unquoted", "\\x=%1; sh -c $x", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a braced variable as the command text", "\\x=%1; bash -c \"${x}\"", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a variable that begins the command text", "\\x=%1; dash -c \"$x;\"", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a substitution of a variable as the command text", "\\x=%1; sh -c \"$(echo $x)\"", nullptr,
+     nullptr, Refuses::non_plain},
+    {"a function's argument as the command text", "\\f() { sh -c \"$1\"; }; f \"printf '[%s]' %1\"",
+     "[", "]", Refuses::non_plain},
+    {"lines read from a pipe as command texts",
+     "\\echo \"printf '[%s]' %1\" | while read -r l; do sh -c \"$l\"; done", "[", "]",
+     Refuses::non_plain},
+    {"a variable as su's command text", "\\x=%1; su -c \"$x\" root", nullptr, nullptr,
+     Refuses::non_plain},
+    // Options in clusters, with values, and programs that take a command as a word of its own.
+    {"su -mc", "\\su -mc 'printf \"[%s]\" %1' root", "[", "]", Refuses::nothing, nullptr, true},
+    {"su -pc", "\\su -pc 'printf \"[%s]\" %1' root", "[", "]", Refuses::nothing, nullptr, true},
+    {"su, the user before -c", "\\su root -c 'printf \"[%s]\" %1'", "[", "]", Refuses::nothing,
+     nullptr, true},
+    {"su, the words after the user", "\\su -c 'printf \"[%s]\" \"$0\"' root %1", "[", "]",
+     Refuses::non_plain_or_option, nullptr, true},
+    {"script -qc", "\\script -qc \"printf '[%s]' %1\" /dev/null >/dev/null", nullptr, nullptr},
+    {"script -qec", "\\script -qec 'printf \"[%s]\" %1' /dev/null >/dev/null", nullptr, nullptr},
+    {"runuser -u USER -- bash -lc",
+     "\\runuser -u root -- bash --noprofile -lc 'printf \"[%s]\" %1' 2>/dev/null", "[", "]",
+     Refuses::nothing, nullptr, true},
+    {"runuser -u USER -- bash -ec", "\\runuser -u root -- bash -ec 'printf \"[%s]\" %1'", "[", "]",
+     Refuses::nothing, nullptr, true},
+    {"runuser -u USER -- bash -ce", "\\runuser -u root -- bash -ce 'printf \"[%s]\" %1'", "[", "]",
+     Refuses::nothing, nullptr, true},
+    {"runuser -u USER -- bash -vc", "\\runuser -u root -- bash -vc 'printf \"[%s]\" %1' 2>/dev/null",
+     "[", "]", Refuses::nothing, nullptr, true},
+    {"runuser -u USER -- bash -ac", "\\runuser -u root -- bash -ac 'printf \"[%s]\" %1'", "[", "]",
+     Refuses::nothing, nullptr, true},
+    {"runuser -u USER -- bash -euc", "\\runuser -u root -- bash -euc 'printf \"[%s]\" %1'", "[",
+     "]", Refuses::nothing, nullptr, true},
+    {"runuser -u USER -- bash -c -e", "\\runuser -u root -- bash -c -e 'printf \"[%s]\" %1'", "[",
+     "]", Refuses::nothing, nullptr, true},
+    {"runuser -u USER -- bash -c --", "\\runuser -u root -- bash -c -- 'printf \"[%s]\" %1'", "[",
+     "]", Refuses::nothing, nullptr, true},
+    {"runuser -u USER -- bash -xc", "\\runuser -u root -- bash -xc 'printf \"[%s]\" %1' 2>/dev/null",
+     "[", "]", Refuses::nothing, nullptr, true},
+    {"sg GROUP with the command as its word", "\\sg root 'printf \"[%s]\" %1'", "[", "]",
+     Refuses::nothing, nullptr, true},
+    {"sg GROUP -c", "\\sg root -c 'printf \"[%s]\" %1'", "[", "]", Refuses::nothing, nullptr, true},
+    {"unshare", "\\unshare -r sh -c 'printf \"[%s]\" %1' 2>/dev/null || :", nullptr, nullptr},
+    {"setpriv", "\\setpriv --no-new-privs sh -c 'printf \"[%s]\" %1'", "[", "]"},
+    {"flock FILE", "\\flock lock.file sh -c 'printf \"[%s]\" %1'", "[", "]"},
+    {"chroot DIR", "\\chroot / sh -c 'printf \"[%s]\" %1' 2>/dev/null || :", nullptr, nullptr},
+    // Pipes into compound commands, and from them.
+    {"pipe into a subshell that runs a shell", "\\echo %1 | (sh)", nullptr, nullptr,
+     Refuses::non_plain},
+    {"pipe into an if that runs a shell", "\\echo %1 | if true; then sh; fi", nullptr, nullptr,
+     Refuses::non_plain},
+    {"pipe into a group that runs a shell", "\\echo %1 | { sh; }", nullptr, nullptr,
+     Refuses::non_plain},
+    {"pipe from a group into a shell", "\\{ echo %1; } | sh", nullptr, nullptr, Refuses::non_plain},
+    {"pipe from a subshell into a shell", "\\(echo %1) | sh", nullptr, nullptr, Refuses::non_plain},
+    {"pipe into a subshell that runs none", "\\printf '[%s]' %1 | (cat)", "[", "]"},
+    {"pipe into a function", "\\f() { cat; }; printf '[%s]' %1 | f", "[", "]", Refuses::non_plain},
+    // A file the batch writes, which a shell then reads as a script.
+    {"a script written by the batch", "\\printf '%s\\n' %1 > kt.sh\n\\sh kt.sh", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a script sourced after tee wrote it", "\\echo %1 | tee kt.sh >/dev/null; . ./kt.sh", nullptr,
+     nullptr, Refuses::non_plain},
+    {"a script's output kept in a file", "\\sh -c 'printf \"[%s]\" \"$1\"' sh %1 > out.txt; cat out.txt",
+     "[", "]"},
+    // bash's integer variables evaluate what is assigned to them.
+    {"read into an integer variable", "\\declare -i n=0 2>/dev/null; read -r n <<< %1 || :", nullptr,
+     nullptr, Refuses::non_number},
+    {"added to an integer variable", "\\declare -i n=1 2>/dev/null; n+=%1", nullptr, nullptr,
+     Refuses::non_number},
+    {"assigned to an integer variable", "\\typeset -i n 2>/dev/null; n=%1", nullptr, nullptr,
+     Refuses::non_number},
+    // bash's arrays and pattern replacement.
+    {"a command array", "\\cmd=(sh -c 'printf \"[%s]\" %1') 2>/dev/null; \"${cmd[@]}\"", nullptr,
+     nullptr, Refuses::non_plain},
+    {"a pattern to replace", "\\x=abc; printf '[%s]' \"${x/%1/Z}\" 2>/dev/null", nullptr, nullptr,
+     Refuses::non_plain_or_slash},
+    // A locale whose characters may end in a backslash byte.
+    {"after the batch sets such a locale", "\\LANG=zh_CN.GBK; printf '[%s]' \"%1\"", "[", "]",
+     Refuses::non_ascii},
 };
 
 const char* const kAnswers[] = {
@@ -251,6 +344,8 @@ const char* const kAnswers[] = {
     "caf\x82",      // café as the field holds it, in code page 437
     "caf\xC3\xA9",  // the box characters these bytes are in code page 437
     "a[$(touch injected)]",  // bash runs the subscript of a name it evaluates
+    "a/b",
+    "x; sh -c 'touch injected'",
     "",
 };
 
@@ -268,48 +363,102 @@ bool allowed_refusal(const Context& c, const std::string& answer) {
       return !platform::plain_text(platform::cp437_to_utf8(answer)) || answer.empty() ||
              answer[0] == '-';
     case Refuses::non_number: return !platform::arithmetic_number(answer);
+    case Refuses::non_plain_or_slash:
+      return !platform::plain_text(platform::cp437_to_utf8(answer)) || answer.empty() ||
+             answer.find('/') != std::string::npos;
+    case Refuses::non_ascii:
+      for (char ch : answer) {
+        if (static_cast<unsigned char>(ch) >= 0x80) return true;
+      }
+      return !platform::plain_text(answer) || answer.empty();
     case Refuses::everything: return true;
   }
   return false;
 }
 
-TEST_F(RunnerTest, NoTypedAnswerRunsAsACommandAndEachArrivesAsTyped) {
-  for (const Context& c : kContexts) {
-    for (const char* answer : kAnswers) {
-      SCOPED_TRACE(std::string(c.name) + " with [" + answer + "]");
-      reset_globals();
-      use_machine(false);
-      load(std::string("~M\n:A\n") + context_lines(c) + "\n!\n");
-      give_answer(1, answer, true);
-      give_answer(2, answer, true);
-      m().keys(" ");
-      const uint8_t result = menu::run_choice(0, 0);
-      if (result == 1) {
-        EXPECT_TRUE(allowed_refusal(c, answer)) << "refused";
-        EXPECT_NE(m().row_text(12).find("An answer cannot go safely into a command line"),
-                  std::string::npos);
-        EXPECT_EQ(kt_bat(), "");
-        continue;
-      }
-      ASSERT_EQ(result, 0);
-      EXPECT_FALSE(c.refuses == Refuses::non_number && !platform::arithmetic_number(answer));
-      const std::string kt = kt_bat();
-      for (const char* shell : {"dash", "bash"}) {
-        const std::string out = run_in_shell(dir(), kt, shell);
-        EXPECT_FALSE(file_exists("injected")) << shell << " ran kt.bat:\n" << kt;
-        std::filesystem::remove(path("injected"));
-        std::filesystem::remove(path("fresh"));
-        if (c.before == nullptr) continue;
-        const std::string before = std::string(shell) == "bash" && c.bash_before != nullptr
-                                       ? c.bash_before
-                                       : c.before;
-        // The command gets the answer in UTF-8, as the user read it on the screen.
-        EXPECT_EQ(out, before + platform::cp437_to_utf8(answer) + c.after)
-            << shell << " ran kt.bat:\n" << kt;
-      }
+// A context by its name, where a test names its parameter.
+void PrintTo(const Context& c, std::ostream* os) { *os << c.name; }
+
+// Programs that run a shell behind them, which a command text held in a variable reaches.
+const char* const kWrappers[] = {
+    "nohup",     "exec", "command", "env", "timeout 5", "sudo -u root", "find . -maxdepth 0 -exec",
+    "busybox",   "xargs"};
+
+class AnswerInjection : public RunnerTest {
+ protected:
+  void check(const Context& c);
+};
+
+class InContext : public AnswerInjection, public ::testing::WithParamInterface<Context> {};
+class BehindAWrapper : public AnswerInjection, public ::testing::WithParamInterface<const char*> {};
+
+// Every answer in one context, run through dash and bash.
+TEST_P(InContext, NoTypedAnswerRunsAsACommandAndEachArrivesAsTyped) { check(GetParam()); }
+
+TEST_P(BehindAWrapper, NoTypedAnswerRunsAsACommandAndEachArrivesAsTyped) {
+  const std::string wrapper = GetParam();
+  const bool find = wrapper.rfind("find", 0) == 0, xargs = wrapper == "xargs";
+  const std::string lines = "\\x=%1; " + wrapper + " sh -c \"$x\"" + (find ? " \\;" : "") +
+                            (xargs ? " </dev/null" : "") + " 2>/dev/null";
+  check(Context{wrapper.c_str(), lines.c_str(), nullptr, nullptr, Refuses::non_plain});
+}
+
+void AnswerInjection::check(const Context& c) {
+  const bool compare = c.before != nullptr && (!c.as_root || geteuid() == 0);
+  for (const char* answer : kAnswers) {
+    SCOPED_TRACE(std::string(c.name) + " with [" + answer + "]");
+    reset_globals();
+    use_machine(false);
+    load(std::string("~M\n:A\n") + context_lines(c) + "\n!\n");
+    give_answer(1, answer, true);
+    give_answer(2, answer, true);
+    m().keys(" ");
+    const uint8_t result = menu::run_choice(0, 0);
+    if (result == 1) {
+      EXPECT_TRUE(allowed_refusal(c, answer)) << "refused";
+      EXPECT_NE(m().row_text(12).find("An answer cannot go safely into a command line"),
+                std::string::npos);
+      EXPECT_EQ(kt_bat(), "");
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    EXPECT_FALSE(c.refuses == Refuses::non_number && !platform::arithmetic_number(answer));
+    const std::string kt = kt_bat();
+    for (const char* shell : {"dash", "bash"}) {
+      const std::string out = run_in_shell(dir(), kt, shell);
+      EXPECT_FALSE(file_exists("injected")) << shell << " ran kt.bat:\n" << kt;
+      std::filesystem::remove(path("injected"));
+      std::filesystem::remove(path("fresh"));
+      if (!compare) continue;
+      const std::string before = std::string(shell) == "bash" && c.bash_before != nullptr
+                                     ? c.bash_before
+                                     : c.before;
+      // The command gets the answer in UTF-8, as the user read it on the screen.
+      EXPECT_EQ(out, before + platform::cp437_to_utf8(answer) + c.after)
+          << shell << " ran kt.bat:\n" << kt;
     }
   }
 }
+
+// The context's name as a test's: letters and digits, the rest as "_".
+std::string context_name(const Context& context) {
+  std::string name;
+  for (const char* c = context.name; *c != '\0'; ++c) {
+    const bool alnum = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    name += alnum ? *c : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, InContext, ::testing::ValuesIn(kContexts),
+                         [](const ::testing::TestParamInfo<Context>& param) {
+                           return context_name(param.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Wrappers, BehindAWrapper, ::testing::ValuesIn(kWrappers),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return context_name(Context{param.param, nullptr, nullptr, nullptr});
+                         });
 
 TEST_F(RunnerTest, AnswerThatWouldEndAHereDocumentIsRefused) {
   load("~M\n:A\n\\cat <<EOF\n\\%1\n\\rm -f precious\n\\EOF\n!\n");
@@ -341,7 +490,75 @@ TEST_F(RunnerTest, EmptyAnswerStillCountsWhereTheWordsOfAnotherShellAreCounted) 
   give_answer(1, "", true);
   give_answer(2, "report.txt", true);
   EXPECT_EQ(menu::run_choice(0, 0), 0);
-  EXPECT_EQ(kt_bat(), "sh -c '' report.txt\ncp  report.txt\n");
+  EXPECT_EQ(kt_bat(), "sh -c '' report.txt\ncp '' report.txt\n");
+}
+
+struct EmptyCase {
+  const char* line;
+  const char* out;  // what dash and bash print with the answer empty
+};
+
+// An empty answer is one empty word, as typed: a test of it is false, a search for it finds
+// every line.
+TEST_F(RunnerTest, EmptyAnswerIsOneEmptyWord) {
+  write_file("handbook.txt", "first\nsecond\n");
+  const EmptyCase cases[] = {
+      {"\\test -n %1 && echo \"given: %1\" || echo none", "none\n"},
+      {"\\grep -c -- %1 handbook.txt", "2\n"},
+      {"\\printf '[%s]' %1 x", "[][x]"},
+      {"\\printf '[%s]' %1.txt", "[.txt]"},
+      {"\\printf '[%s]' %1~", "[~]"},
+  };
+  for (const EmptyCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    reset_globals();
+    use_machine(false);
+    load(std::string("~M\n:A\n") + c.line + "\n!\n");
+    give_answer(1, "", true);
+    ASSERT_EQ(menu::run_choice(0, 0), 0);
+    for (const char* shell : {"dash", "bash"}) EXPECT_EQ(run_in_shell(dir(), kt_bat(), shell), c.out) << shell;
+  }
+}
+
+// bash joins the lines of a document that a backslash continues before it looks for the
+// delimiter: answers that make it there are refused, wherever they stand on the lines.
+TEST_F(RunnerTest, AnswersThatJoinLinesOfADocumentIntoItsDelimiterAreRefused) {
+  const char* const answers[][3] = {{"E", "OF", "x; touch injected"}, {"EO", "F", "y"}, {"", "EOF", "z"}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(std::string(a[0]) + "|" + a[1]);
+    reset_globals();
+    use_machine(false);
+    load("~M\n:A\n\\cat <<EOF\n\\%1\\\n\\%2\n\\X %3\n\\EOF\n!\n");
+    for (int i = 0; i < 3; ++i) give_answer(i + 1, a[i], true);
+    m().keys(" ");
+    EXPECT_EQ(menu::run_choice(0, 0), 1);
+    EXPECT_EQ(kt_bat(), "");
+  }
+  reset_globals();
+  use_machine(false);
+  load("~M\n:A\n\\cat <<EOF\n\\%1\\\n\\%2\n\\X %3\n\\EOF\n!\n");
+  for (int i = 0; i < 3; ++i) give_answer(i + 1, "a", true);
+  ASSERT_EQ(menu::run_choice(0, 0), 0);
+  for (const char* shell : {"dash", "bash"}) EXPECT_EQ(run_in_shell(dir(), kt_bat(), shell), "aa\nX a\n") << shell;
+}
+
+// In GBK, Big5 or Shift-JIS the byte before a backslash written in may be read with it as one
+// character: there only plain answers of ASCII characters go in.
+TEST_F(RunnerTest, LocaleWhoseCharactersMayEndInABackslashTakesOnlyPlainAsciiAnswers) {
+  const char* const locales[] = {"zh_CN.GBK", "zh_TW.Big5", "ja_JP.SJIS", "zh_CN.GB18030"};
+  for (const char* locale : locales) {
+    SCOPED_TRACE(locale);
+    setenv("LC_ALL", locale, 1);
+    for (const char* answer : {"\xCD$(touch injected)", "caf\x82", "report.txt"}) {
+      reset_globals();
+    use_machine(false);
+      load("~M\n:A\n\\printf '[%s]' \"%1\"\n!\n");
+      give_answer(1, answer, true);
+      m().keys(" ");
+      EXPECT_EQ(menu::run_choice(0, 0), std::string(answer) == "report.txt" ? 0 : 1) << answer;
+    }
+    unsetenv("LC_ALL");
+  }
 }
 
 TEST_F(RunnerTest, EmptyAnswerAsARedirectionTargetIsNoSyntaxError) {

@@ -1,14 +1,17 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/batch/batch_translation.h"
 #include "platform/batch/sh_text.h"
 #include "platform/batch/command_interpreter.h"
+#include "platform/batch/stopped_programs.h"
 #include "platform/dos/dos_files.h"
 #include "support/machine_fixture.h"
 
@@ -99,6 +102,24 @@ TEST(BatchTranslation, WholeFileReadsCrLfAndStopsAtCtrlZ) {
   EXPECT_EQ(platform::sh_word("it's"), "'it'\\''s'");
 }
 
+// The way back of a closed batch stands on its first line: dash and bash give its lines back
+// whole, quotes, backslashes, percent signs and expansions as text.
+TEST(BatchTranslation, OneLineTextGivesBackEveryLine) {
+  const std::string text = "cat <<'EOF'\n100% it's \\n $HOME `x`\nEOF\nexit";
+  const std::string one_line = platform::sh_one_line_text(text);
+  EXPECT_EQ(one_line.find('\n'), std::string::npos);
+  for (const char* shell : {"dash", "bash"}) {
+    const std::string command = std::string(shell) + " -c " +
+                                platform::sh_word("printf '%s' \"" + one_line + "\"");
+    std::FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string got;
+    for (int c; (c = std::fgetc(out)) != EOF;) got += static_cast<char>(c);
+    EXPECT_EQ(pclose(out), 0) << shell;
+    EXPECT_EQ(got, text) << shell;
+  }
+}
+
 TEST(BatchTranslation, OnlyALineThatStartsACommandIsTranslated) {
   // Inside quotes, a here-document or after a continued line, "cls" is text.
   EXPECT_EQ(platform::translate_batch("echo 'a\ncls\n'\ncls\n", drives(), "/bin"),
@@ -108,22 +129,35 @@ TEST(BatchTranslation, OnlyALineThatStartsACommandIsTranslated) {
   EXPECT_EQ(platform::translate_batch("echo \\\necho off\n", drives(), "/bin"), "echo \\\necho off\n");
 }
 
+// The line that brings a closed batch's menu back starts with the keys ignored and the terminal
+// as it was.
+constexpr const char* kClosedLast = "trap '' INT QUIT; stty \"$kestro_terminal\" 2>/dev/null </dev/tty; ";
+
+// What a closed batch begins with: Ctrl-C and Ctrl-\ lead to the way back (its last command).
+std::string closed_start(const std::string& way_back) {
+  return "trap \"" + platform::sh_one_line_text(kClosedLast + way_back + "exit") + "\"" +
+         " INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
+         "kestro_terminal=$(stty -g 2>/dev/null </dev/tty); "
+         "stty susp undef 2>/dev/null </dev/tty; stty dsusp undef 2>/dev/null </dev/tty; ";
+}
+
 TEST(BatchTranslation, ClosedBatchCatchesTheKeysAndIgnoresThemForItsLastCommand) {
-  EXPECT_EQ(platform::translate_batch("cls\nsleep 4\nexec kestro m.mnu\n", drives(), "/bin", platform::BatchRun{true, ""}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
-            "printf '\\033[H\\033[2J'\nsleep 4\ntrap '' INT QUIT; exec kestro m.mnu\n");
+  const platform::BatchRun closed{true, ""};
+  EXPECT_EQ(platform::translate_batch("cls\nsleep 4\nexec kestro m.mnu\n", drives(), "/bin", closed),
+            closed_start("exec kestro m.mnu\n") + "printf '\\033[H\\033[2J'\nsleep 4\n" + kClosedLast +
+                "exec kestro m.mnu\n");
   // The last command is the last line that starts one, not a here-document's last line.
-  EXPECT_EQ(platform::translate_batch("cat <<EOF\nx\nEOF\n", drives(), "/bin", platform::BatchRun{true, ""}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
-            "trap '' INT QUIT; cat <<EOF\nx\nEOF\n");  // Nor a line that a backslash joins to the line before, where a line put in would change
+  EXPECT_EQ(platform::translate_batch("cat <<EOF\nx\nEOF\n", drives(), "/bin", closed),
+            closed_start("cat <<EOF\nx\nEOF\n") + kClosedLast + "cat <<EOF\nx\nEOF\n");
+  // Nor a line that a backslash joins to the line before, where a line put in would change
   // what the line before says.
-  EXPECT_EQ(platform::translate_batch("</dev/null <<-\\\nEOF\n", drives(), "/bin",
-                                      platform::BatchRun{true, ""}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
-            "trap '' INT QUIT; </dev/null <<-\\\nEOF\n");
-  EXPECT_EQ(platform::translate_batch(">\\\nout.txt\n", drives(), "/bin", platform::BatchRun{true, ""}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; "
-            "trap '' INT QUIT; >\\\nout.txt\n");
+  EXPECT_EQ(platform::translate_batch("</dev/null <<-\\\nEOF\n", drives(), "/bin", closed),
+            closed_start("</dev/null <<-\\\nEOF\n") + kClosedLast + "</dev/null <<-\\\nEOF\n");
+  EXPECT_EQ(platform::translate_batch(">\\\nout.txt\n", drives(), "/bin", closed),
+            closed_start(">\\\nout.txt\n") + kClosedLast + ">\\\nout.txt\n");
+  // A last line inside a compound command is no way back of its own: the keys end the batch.
+  EXPECT_EQ(platform::translate_batch("while true\ndo kestro m.mnu\ndone\n", drives(), "/bin", closed),
+            closed_start("") + "while true\ndo kestro m.mnu\n" + kClosedLast + "done\n");
 }
 
 struct LastLineCase {
@@ -172,9 +206,9 @@ TEST(BatchTranslation, LineNamingABatchFileHandsOverToItForGood) {
             "cd '/wp51'\nwp.exe\nKESTRO_CHAINED_BATCH='menu.bat' exec '/usr/bin/kestro'\necho never\n");
   EXPECT_EQ(platform::translate_batch("C:\\MENU\\Other.BAT one 'two words'\n", drives(), "/bin", run),
             "KESTRO_CHAINED_BATCH='C:\\MENU\\Other.BAT' exec '/usr/bin/kestro' one 'two words'\n");
+  const std::string chain = "KESTRO_CHAINED_BATCH='menu.bat' KESTRO_CLOSED_BATCH=1 exec '/k'\n";
   EXPECT_EQ(platform::translate_batch("menu.bat\n", drives(), "/bin", platform::BatchRun{true, "/k"}),
-            "trap : INT QUIT; trap '' TSTP; stty isig 2>/dev/null </dev/tty; trap '' INT QUIT; "
-            "KESTRO_CHAINED_BATCH='menu.bat' KESTRO_CLOSED_BATCH=1 exec '/k'\n");
+            closed_start(chain) + kClosedLast + chain);
 }
 
 // The stand-in replaces the process: run it in a child and look at what the batch did.
@@ -257,6 +291,50 @@ TEST_F(CommandInterpreter, BatchStartsWithNothingTypedAheadAndNoDescriptorOfTheP
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(read_file("left.txt"), "");
   EXPECT_EQ(read_file("fd600.txt"), "closed\n");
+}
+
+struct InterruptCase {
+  bool closed;
+  const char* left;  // what the batch's last line wrote, "" when it did not run
+};
+
+// Ctrl-C, as the terminal sends it to the batch's process group while its command runs.
+TEST_F(CommandInterpreter, InterruptedClosedBatchGoesStraightToItsLastLine) {
+  const InterruptCase cases[] = {{true, "back\n"}, {false, ""}};
+  for (const InterruptCase& c : cases) {
+    SCOPED_TRACE(c.closed ? "closed" : "Esc allowed");
+    std::filesystem::remove(path("ACTED"));
+    std::filesystem::remove(path("back.txt"));
+    write_file("kt.bat",
+               "sh -c 'sleep 0.2; kill -INT 0' & sleep 30\ntouch ACTED\necho back > back.txt\n");
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setpgid(0, 0) != 0 || chdir(dir().c_str()) != 0) _exit(99);
+      platform::set_closed_batch(c.closed);
+      platform::run_command_interpreter("KT", 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(file_exists("ACTED"));
+    EXPECT_EQ(file_exists("back.txt") ? read_file("back.txt") : "", c.left);
+  }
+}
+
+TEST(StoppedPrograms, AStoppedProcessOfTheGroupIsContinued) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    raise(SIGSTOP);
+    _exit(5);
+  }
+  setpgid(child, child);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(platform::continue_stopped_processes(child), 1);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
+  EXPECT_EQ(platform::continue_stopped_processes(child), 0);
 }
 
 // In one call where the kernel has it, else by the list of open descriptors, else one by one.

@@ -70,7 +70,33 @@ const RoleCase kRoles[] = {
     {"declare -i", 'x', WordRole::number},
     {"declare -n", 'x', WordRole::uncertain},  // the value is a name, its subscript code
     // A program not known here may run the rest: both readings must hold.
-    {"unshare sh -c", 'e', WordRole::uncertain},
+    {"unshare sh -c", 'e', WordRole::code},
+    // Options as the programs read them: clusters, values, "--", options among the operands.
+    {"su -lc", 'e', WordRole::code},
+    {"su -mc", 'e', WordRole::code},
+    {"su -pc", 'e', WordRole::code},
+    {"su - root -c", 'e', WordRole::code},
+    {"su root -- -c", 'e', WordRole::code},
+    {"su root", platform::kStartsWithAnswer, WordRole::operand},
+    {"su -c x root sh", platform::kStartsWithAnswer, WordRole::operand},
+    {"su -c x", platform::kStartsWithAnswer, WordRole::option},
+    {"su -Z", 'e', WordRole::uncertain},
+    {"script -qc", 'e', WordRole::code},
+    {"script -qec", 'e', WordRole::code},
+    {"script -q out.txt sh -c", 'e', WordRole::code},
+    {"runuser -u user -- bash -lc", 'e', WordRole::code},
+    {"runuser -u user -- bash -ce", 'e', WordRole::code},
+    {"runuser -u user -- bash -c --", 'e', WordRole::code},
+    {"runuser -u user bash -lc", 'e', WordRole::code},  // -lc is runuser's own
+    {"runuser -u user -- cat", platform::kStartsWithAnswer, WordRole::data},
+    {"runuser -u user cat", platform::kStartsWithAnswer, WordRole::operand},
+    {"sg group", 'e', WordRole::code},
+    {"sg - group -c", 'e', WordRole::code},
+    {"sg", 'g', WordRole::option},
+    {"nsenter -t 1 -m sh -c", 'e', WordRole::code},
+    {"setpriv --reuid 1 sh -c", 'e', WordRole::code},
+    {"unshare --root / sh -c", 'e', WordRole::code},
+    {"systemd-run sh -c", 'e', WordRole::uncertain},
     {"strace -f sh -c cmd", 'x', WordRole::data},
     {"mywrap x", 'y', WordRole::data},
     {"read -r", 'x', WordRole::name},
@@ -119,6 +145,10 @@ const InputCase kInputs[] = {
     {"eval sh", true},     {"cat", false},          {"xargs -I{} sh -c {}", true},
     {". /dev/stdin", true}, {"env sh", true},       {"sudo -s", true},    {"?", true},
     {"$ $ sh", true},      {"$ cat", true},         {"grep -n x", false},
+    // Without a command these start a shell; script's command reads what script reads.
+    {"unshare -r", true},  {"nsenter -t 1 -m", true}, {"chroot /", true}, {"chroot / cat", false},
+    {"script -q f", true}, {"script -qc cat f", true}, {"runuser -u u", true}, {"sg g", true},
+    {"unshare -r cat", false},
     // A word nobody can know among a command's options may be the shell or an option that
     // makes one.
     {"nohup ?", true},     {"nohup nohup ?", true}, {"env ? sh", true},   {"sudo ? sh", true},
