@@ -166,6 +166,9 @@ class ShReader {
   void begin_word();
   void finish_word();
   void end_command(const std::string& separator);
+  void note_files_written(const CommandReading& whole);
+  void note_code_fed(const CommandReading& whole);
+  void start_next_command(const std::string& separator);
   // A compound command or subshell begins or ends; one that a pipe feeds keeps what the pipe
   // carries until it ends.
   void open_feed();

@@ -303,8 +303,24 @@ void ShReader::end_command(const std::string& separator) {
   if (gives_integer_attribute(words_)) reading_.integer_variables = true;
   if (!words_.empty() && words_[0].known && words_[0].value == "tee") command_writes_ = true;
   CommandReading whole = words_.empty() ? CommandReading{} : read_whole_command(words_);
-  // A command that runs a script and writes its output (sh report.sh %1 >out.txt) reads the
-  // script before the file is written: only another run of a script, or a loop, may read it.
+  note_files_written(whole);
+  // exec with redirections alone keeps them for the rest of the batch, for any shell to read.
+  if (words_.size() == 1 && words_[0].known && words_[0].value == "exec") {
+    whole.code_from_input = true;
+    // exec > >(sh): whatever the batch writes from here on goes to that process.
+    if (output_to_process_) reading_.expansion_reaches_code = true;
+  }
+  note_code_fed(whole);
+  if (joined_text_ != nullptr) {
+    joined_text_->finish();
+    joined_text_.reset();
+  }
+  start_next_command(separator);
+}
+
+// A command that runs a script and writes its output (sh report.sh %1 >out.txt) reads the script
+// before the file is written: only another run of a script, or a loop, may read it.
+void ShReader::note_files_written(const CommandReading& whole) {
   if (whole.code_from_file) ++reading_.script_runs;
   if (command_writes_ && whole.code_from_file && compound_depth_ == 0) {
     reading_.script_run_writes = true;
@@ -312,14 +328,11 @@ void ShReader::end_command(const std::string& separator) {
     reading_.writes_files = true;
   }
   command_writes_ = false;
-  // exec with redirections alone keeps them for the rest of the batch, for any shell to read.
-  if (words_.size() == 1 && words_[0].known && words_[0].value == "exec") {
-    whole.code_from_input = true;
-    // exec > >(sh): whatever the batch writes from here on goes to that process.
-    if (output_to_process_) reading_.expansion_reaches_code = true;
-  }
-  // Text on its way into a shell's input is code: an answer in it must be plain. What a command
-  // writes into >(...) may go there too, as through a pipe, its own answers with it.
+}
+
+// Text on its way into a shell's input is code: an answer in it must be plain. What a command
+// writes into >(...) may go there too, as through a pipe, its own answers with it.
+void ShReader::note_code_fed(const CommandReading& whole) {
   if (!words_.empty() && whole.code_from_input) {
     // A pipe into the compound command or subshell this one stands in carries code too.
     for (const Feed& feed : feeds_) {
@@ -350,10 +363,10 @@ void ShReader::end_command(const std::string& separator) {
   if (!words_.empty() && (whole.runs_code || whole.code_from_input)) {
     for (int a : process_answers_) reading_.answers[a].plain_only = true;
   }
-  if (joined_text_ != nullptr) {
-    joined_text_->finish();
-    joined_text_.reset();
-  }
+}
+
+// The command has ended at separator: a pipe carries its answers on into the next one.
+void ShReader::start_next_command(const std::string& separator) {
   if (separator == "|" || separator == "|&") {
     append_all(pipeline_answers_, command_answers_);
     pipeline_unknown_ |= command_unknown_;
