@@ -1,12 +1,12 @@
 #include "platform/reset.h"
 
 #include "platform/batch/command_interpreter.h"
-#include "platform/dos/file_system.h"
+#include "platform/dos/dos_state.h"
 
 namespace kestro::platform {
 
 void reset_platform() {
-  set_file_system(posix_file_system());
+  dos_state = {};
   reset_command_interpreter();
 }
 

@@ -1,5 +1,6 @@
-// The platform's globals back as the program starts: the real system calls under the file
-// services, and a batch that the keys may stop. A new global of the platform is reset here too.
+// The platform's globals back as the program starts: the DOS services' record (the real system
+// calls under them, the drive table, no error) and the command interpreter's (a batch that the
+// keys may stop, nothing handed on). A new global of the platform goes into one of them.
 #pragma once
 
 namespace kestro::platform {

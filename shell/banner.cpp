@@ -39,7 +39,11 @@ static_assert(has_no_nul(kStoredBanner, kBannerLength), "the pass measures the s
 
 }  // namespace
 
-char banner_line[kBannerMax + 1];
+BannerText readable_banner() {
+  BannerText banner{};
+  std::memcpy(banner.text, kBannerText, kBannerLength);
+  return banner;
+}
 
 void load_stored_banner() {
   std::memset(banner_line, 0, sizeof banner_line);
@@ -66,9 +70,6 @@ void prepare_banner() {
   banner_pass(banner_line);
 }
 
-void reset_banner() {
-  std::memset(banner_line, 0, sizeof banner_line);
-  std::memcpy(banner_line, kBannerText, kBannerLength);
-}
+void reset_banner() { std::memcpy(banner_line, readable_banner().text, sizeof banner_line); }
 
 }  // namespace kestro::shell

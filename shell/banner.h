@@ -6,8 +6,15 @@ namespace kestro::shell {
 
 inline constexpr int kBannerMax = 76;
 
+struct BannerText {
+  char text[kBannerMax + 1];
+};
+
 // The banner as the running program shows it.
-extern char banner_line[kBannerMax + 1];
+extern char (&banner_line)[kBannerMax + 1];
+
+// The readable banner, as a start holds it before prepare_banner.
+BannerText readable_banner();
 
 // kestro2 keeps the banner in a scrambled form in the program and turns it into its readable
 // form in place, once, at start-up; kestro keeps it readable.

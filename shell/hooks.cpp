@@ -72,8 +72,6 @@ constexpr ShellHooks kOwnHooks{
 
 }  // namespace
 
-ShellHooks shell_hooks = kOwnHooks;
-
-void reset_shell_hooks() { shell_hooks = kOwnHooks; }
+ShellHooks own_shell_hooks() { return kOwnHooks; }
 
 }  // namespace kestro::shell

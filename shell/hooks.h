@@ -23,9 +23,9 @@ struct ShellHooks {
   uint8_t (*add_page)();       // 1 = a page was added
 };
 
-extern ShellHooks shell_hooks;
+extern ShellHooks& shell_hooks;
 
-// Puts the program's own actions back into every slot.
-void reset_shell_hooks();
+// The program's own action in every slot.
+ShellHooks own_shell_hooks();
 
 }  // namespace kestro::shell

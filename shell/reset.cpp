@@ -1,19 +1,14 @@
 #include "shell/reset.h"
 
-#include "shell/banner.h"
-#include "shell/hooks.h"
-#include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "shell/variant.h"
 
 namespace kestro::shell {
 
 void reset_shell() {
-  reset_shell_state();
+  shell_state = {};
+  // The variant's switches in the layers below.
   set_variant(kestro_variant);
-  reset_settings();  // after the variant, whose label style it takes
-  reset_banner();
-  reset_shell_hooks();
 }
 
 }  // namespace kestro::shell

@@ -19,8 +19,6 @@
 
 namespace kestro::shell {
 
-Settings settings;
-
 namespace {
 
 // A line is read with this limit; the rest of a longer line counts as the next line.
@@ -147,14 +145,16 @@ void rewrite_line(size_t index, const char* two) {
 
 }  // namespace
 
-void reset_settings() {
-  settings = Settings{};
+Settings start_settings(const Variant& v) {
   // Without a file the menu waits as the shipped example file has it: a blackout a second after
   // each key would take the key that ends it.
-  settings.blackout_minutes = kMissingFileMinutes;
-  settings.search_drives = kMissingFileDrives;
-  settings.label_style = variant().default_label_style;
+  return Settings{.blackout_minutes = kMissingFileMinutes,
+                  .search_drives = kMissingFileDrives,
+                  .label_style = v.default_label_style,
+                  .numlock_mode = 0};
 }
+
+void reset_settings() { settings = start_settings(variant()); }
 
 void read_settings() {
   platform::DosFile* file = platform::dos_fopen(kSettingsFile, "r");

@@ -16,7 +16,11 @@ struct Settings {
   int16_t numlock_mode;      // 0 off at start-up, 1 on, else left alone
 };
 
-extern Settings settings;
+extern Settings& settings;
+
+struct Variant;
+// The values before any file is read, for a variant.
+Settings start_settings(const Variant& v);
 
 inline constexpr const char* kSettingsFile = "kestro.mcf";
 // The blackout minutes and the drives to search without a settings file: the values of the

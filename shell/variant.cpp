@@ -2,6 +2,7 @@
 
 #include "toolkit/twin_drawing.h"
 #include "menu/runner.h"
+#include "shell/shell_state.h"
 
 namespace kestro::shell {
 
@@ -31,13 +32,9 @@ const Variant kestro2_variant = {
     .page_title_block_cursor = true,
 };
 
-namespace {
-const Variant* active = &kestro_variant;
-}  // namespace
-
-const Variant& variant() { return *active; }
+const Variant& variant() { return *shell_state.variant; }
 void set_variant(const Variant& v) {
-  active = &v;
+  shell_state.variant = &v;
   toolkit::bios_twins = v.uses_bios_twins;
   menu::hand_off_typing = v.stuffs_with_bios ? menu::HandOffTyping::through_keyboard_service
                                              : menu::HandOffTyping::into_bios_data_area;

@@ -23,8 +23,13 @@ namespace kestro::platform {
 
 namespace {
 
-bool closed = false;
-std::vector<std::pair<std::string, std::string>> handed;
+// What the next hand-over takes with it; a test's reset puts it back with `= {}`.
+struct InterpreterState {
+  bool closed = false;
+  // Variables the batch's shell gets, with their values.
+  std::vector<std::pair<std::string, std::string>> handed;
+};
+InterpreterState state;
 
 [[noreturn]] void fail(const char* message, int code) {
   std::fputs(message, stderr);
@@ -109,11 +114,11 @@ void drop_typed_ahead() {
 // The commands of the batch start as from a shell: default signal actions, nothing blocked, no
 // descriptor of this program left open.
 void prepare_for_commands(bool from_menu) {
-  if (closed) close_the_keys();
+  if (state.closed) close_the_keys();
   for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGTERM, SIGWINCH,
                   SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2}) {
     // Ctrl-Z stays ignored in a closed batch, for its shell and every program it runs.
-    if (!(closed && sig == SIGTSTP)) signal(sig, SIG_DFL);
+    if (!(state.closed && sig == SIGTSTP)) signal(sig, SIG_DFL);
   }
   sigset_t none;
   sigemptyset(&none);
@@ -144,12 +149,12 @@ std::string own_program() {
                              bool from_menu) {
   const char* path = std::getenv("PATH");
   BatchRun run;
-  run.closed = closed;
+  run.closed = state.closed;
   run.program = own_program();
   const std::string script = translate_batch(contents, drive_table(), path != nullptr ? path : "", run);
   prepare_for_commands(from_menu);
-  if (closed) watch_for_stopped_programs();
-  for (const auto& [variable, value] : handed) setenv(variable.c_str(), value.c_str(), 1);
+  if (state.closed) watch_for_stopped_programs();
+  for (const auto& [variable, value] : state.handed) setenv(variable.c_str(), value.c_str(), 1);
   std::vector<const char*> argv = {"sh", "-c", script.c_str(), name.c_str()};
   for (char** a = arguments; a != nullptr && *a != nullptr; ++a) argv.push_back(*a);
   argv.push_back(nullptr);
@@ -186,21 +191,18 @@ void close_descriptors_from(int lowest, ClosingWay way) {
   close_each(lowest);
 }
 
-void set_closed_batch(bool is_closed) { closed = is_closed; }
+void set_closed_batch(bool is_closed) { state.closed = is_closed; }
 
-void reset_command_interpreter() {
-  closed = false;
-  handed.clear();
-}
+void reset_command_interpreter() { state = {}; }
 
 void hand_on(const char* name, const std::string& value) {
-  for (auto& [variable, old] : handed) {
+  for (auto& [variable, old] : state.handed) {
     if (variable == name) {
       old = value;
       return;
     }
   }
-  handed.emplace_back(name, value);
+  state.handed.emplace_back(name, value);
 }
 
 std::string handed_on(const char* name) {
@@ -215,7 +217,7 @@ bool chained_batch_asked() { return std::getenv(kChainedBatch) != nullptr; }
 void run_chained_batch(int argc, char** argv) {
   const std::string name = std::getenv(kChainedBatch);
   const char* closed_value = std::getenv(kClosedBatch);
-  closed = closed_value != nullptr && std::string(closed_value) == "1";
+  state.closed = closed_value != nullptr && std::string(closed_value) == "1";
   unsetenv(kChainedBatch);
   unsetenv(kClosedBatch);
   configure_drives_from_environment();

@@ -7,20 +7,19 @@
 #include <vector>
 
 #include "platform/dos/drive_table.h"
+#include "platform/dos/dos_state.h"
 #include "platform/host_text.h"
 #include "platform/pc/cp437.h"
 
 namespace kestro::platform {
 
-namespace {
-
-DriveTable default_table() {
+DriveTable start_drive_table() {
   DriveTable t;
   t.drive_root[2] = std::string(1, '/');
   return t;
 }
 
-DriveTable table = default_table();
+namespace {
 
 // Joins a drive's host directory and the components of a path from that drive's root. The root
 // of a DOS drive has no "..", so a path cannot climb out of its drive.
@@ -71,13 +70,13 @@ std::string entry_of_any_case(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-void set_drive_table(const DriveTable& t) { table = t; }
-const DriveTable& drive_table() { return table; }
+void set_drive_table(const DriveTable& t) { dos_state.drives = t; }
+const DriveTable& drive_table() { return dos_state.drives; }
 
 // KESTRO_DRIVES is a comma-separated list of LETTER=DIRECTORY with absolute directories; C:
 // stays "/" unless the list names it. Items that are not of that form are passed over.
 void configure_drives_from_environment() {
-  DriveTable t = default_table();
+  DriveTable t = start_drive_table();
   if (const char* list = std::getenv("KESTRO_DRIVES")) {
     const std::string s = list;
     size_t start = 0;
@@ -93,7 +92,7 @@ void configure_drives_from_environment() {
       start = end + 1;
     }
   }
-  table = t;
+  dos_state.drives = t;
 }
 
 std::string find_letter_case(const std::string& host) {
@@ -124,7 +123,7 @@ std::string find_letter_case(const std::string& host) {
 }
 
 bool map_dos_path(const std::string& dos_path, std::string& host_path) {
-  if (!map_dos_path(dos_path, table, host_path)) return false;
+  if (!map_dos_path(dos_path, dos_state.drives, host_path)) return false;
   host_path = find_letter_case(host_path);
   return true;
 }

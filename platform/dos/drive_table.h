@@ -16,6 +16,8 @@ struct DriveTable {
   std::string working_directory;  // host directory of relative paths; empty: the process's own
 };
 
+// The table a start has before the environment is read: C: is "/".
+DriveTable start_drive_table();
 // Reads KESTRO_DRIVES (C: = "/" unless it says otherwise) into the table the services use.
 void configure_drives_from_environment();
 void set_drive_table(const DriveTable& table);

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/dos/dos_state.h"
 #include "platform/dos/dos_stream.h"
 #include "platform/dos/host_files.h"
 #include "platform/dos/replacement_journal.h"
@@ -149,8 +150,6 @@ bool flush_pending(DosFile* file) {
 
 namespace {
 
-int failure = 0;
-
 // Keeps the reason of the first step of a replacement that failed.
 bool noted(bool ok, const std::string& host) {
   if (!ok && last_dos_error == 0) last_dos_error = dos_error_from_errno(errno, host);
@@ -170,7 +169,7 @@ bool replace_in_place(const std::string& host, const struct stat& st) {
 
 DosFile* refused(DosFile* file, int error) {
   last_dos_error = error;
-  if (file->role == FileRole::document) failure = error;
+  if (file->role == FileRole::document) dos_state.replacement_failure = error;
   delete file;
   return nullptr;
 }
@@ -331,7 +330,7 @@ bool close_replacement(DosFile* file) {
   last_dos_error = 0;
   const bool ok = file->in_place ? close_in_place(file) : close_renamed(file);
   if (!ok && last_dos_error == 0) last_dos_error = kAccessDenied;
-  if (!ok && file->role == FileRole::document) failure = last_dos_error;
+  if (!ok && file->role == FileRole::document) dos_state.replacement_failure = last_dos_error;
   return ok;
 }
 
@@ -342,8 +341,8 @@ void discard_replacement(DosFile* file) {
   forget_temporary(file->temp_slot);
 }
 
-int replacement_failure() { return failure; }
-void clear_replacement_failure() { failure = 0; }
+int replacement_failure() { return dos_state.replacement_failure; }
+void clear_replacement_failure() { dos_state.replacement_failure = 0; }
 
 std::string could_not_be_written(const std::string& what, int error) {
   const char* why = "permission was denied";

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/dos/dos_state.h"
+
 namespace kestro::platform {
 
 namespace {
@@ -24,8 +26,6 @@ int exchange_names(const char* a, const char* b) {
 #endif
 }
 
-FileSystem calls = posix_file_system();
-
 }  // namespace
 
 FileSystem posix_file_system() {
@@ -34,7 +34,7 @@ FileSystem posix_file_system() {
                     exchange_names};
 }
 
-const FileSystem& file_system() { return calls; }
-void set_file_system(const FileSystem& replacement) { calls = replacement; }
+const FileSystem& file_system() { return dos_state.file_system; }
+void set_file_system(const FileSystem& replacement) { dos_state.file_system = replacement; }
 
 }  // namespace kestro::platform

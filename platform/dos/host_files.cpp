@@ -9,8 +9,6 @@
 
 namespace kestro::platform {
 
-int last_dos_error = 0;
-
 std::string parent_of(const std::string& host) {
   const size_t slash = host.find_last_of('/');
   if (slash == std::string::npos) return ".";

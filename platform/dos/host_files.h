@@ -12,7 +12,7 @@
 namespace kestro::platform {
 
 // The code that dos_last_error reports.
-extern int last_dos_error;
+extern int& last_dos_error;
 
 inline const FileSystem& fs() { return file_system(); }
 

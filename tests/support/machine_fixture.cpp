@@ -12,11 +12,17 @@
 
 namespace kestro::testing {
 
+namespace {
+// The running test's drive C:, its own directory, which a reset within the test keeps.
+std::optional<platform::DriveTable> test_drives;
+}  // namespace
+
 void reset_globals() {
   platform::reset_platform();
   toolkit::reset_toolkit();
   menu::reset_menu();
   shell::reset_shell();
+  if (test_drives) platform::set_drive_table(*test_drives);
 }
 
 MachineTest::MachineTest() {
@@ -27,11 +33,12 @@ MachineTest::MachineTest() {
   table.drive_root[2] = dir_.string();
   table.current_drive = 2;
   table.working_directory = dir_.string();
-  platform::set_drive_table(table);
+  test_drives = table;
   use_machine(false);
 }
 
 MachineTest::~MachineTest() {
+  test_drives.reset();
   reset_globals();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);

@@ -42,7 +42,8 @@ class MachineTest : public ::testing::Test {
   std::optional<platform::MachineBinding> binding_;
 };
 
-// Resets every global record of the core: each subsystem's own reset, bottom up.
+// Resets every global record of the core: each subsystem's own reset, bottom up. Within a
+// MachineTest, drive C: stays the test's directory.
 void reset_globals();
 
 }  // namespace kestro::testing
