@@ -60,9 +60,7 @@ class ProcessLog final : public SystemLog {
 
 }  // namespace
 
-SystemLogBinding::SystemLogBinding(SystemLog& log) : previous_(bound_log) { bound_log = &log; }
-
-SystemLogBinding::~SystemLogBinding() { bound_log = previous_; }
+SystemLogBinding::SystemLogBinding(SystemLog& log) : Binding(bound_log, log) {}
 
 SystemLog& process_system_log(const char* ident) {
   static ProcessLog log(ident);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/binding.h"
+
 namespace kestro::platform {
 
 enum class LogFacility : uint8_t { user, authpriv };
@@ -25,16 +27,10 @@ class SystemLog {
   virtual std::string user() const = 0;
 };
 
-// The log the core reports to while it is bound; the guard binds the previous one again.
-class SystemLogBinding {
+// The log the core reports to while it is bound.
+class SystemLogBinding : public Binding<SystemLog> {
  public:
   explicit SystemLogBinding(SystemLog& log);
-  ~SystemLogBinding();
-  SystemLogBinding(const SystemLogBinding&) = delete;
-  SystemLogBinding& operator=(const SystemLogBinding&) = delete;
-
- private:
-  SystemLog* previous_;
 };
 
 // The process's own: syslog(3) under ident (nothing when KESTRO_SYSLOG is 0), standard error,

@@ -34,6 +34,10 @@ void write_out(const std::string& text, std::FILE* stream) {
 
 }  // namespace
 
+void report_error(const Variant& v, const std::string& text) {
+  write_out(std::string(v.program_name) + ": " + text + "\n", stderr);
+}
+
 std::string cannot_read_text(const std::string& file) {
   const std::string reason = platform::read_failure_text(platform::read_failure(file.c_str()));
   return "cannot read " + file + (reason.empty() ? "" : ": " + reason);
@@ -49,7 +53,7 @@ int check_files(const CommandLine& line, const Variant& v) {
     std::vector<menu::CheckReport> reports;
     const menu::CheckOutcome outcome = menu::check_menu_file(file.c_str(), reports);
     if (outcome == menu::CheckOutcome::unreadable) {
-      write_out(std::string(v.program_name) + ": " + cannot_read_text(file) + "\n", stderr);
+      report_error(v, cannot_read_text(file));
       code = 2;
       continue;
     }
@@ -60,13 +64,12 @@ int check_files(const CommandLine& line, const Variant& v) {
 }
 
 int hash_password(const Variant& v) {
-  const std::string me = v.program_name;
   std::string password;
   std::string again;
   auto fail = [&](const std::string& why) {
     platform::wipe_text(password);
     platform::wipe_text(again);
-    write_out(me + ": " + why + "\n", stderr);
+    report_error(v, why);
     return 1;
   };
   if (!platform::read_password_line("Password: ", password)) return fail("no password given");

@@ -40,6 +40,8 @@ std::string check_report_text(const std::string& file,
 std::string password_refusal(const std::string& password);
 // "cannot read FILE: the system's reason", for an option that cannot read its menu file.
 std::string cannot_read_text(const std::string& file);
+// A line for standard error under the program's name.
+void report_error(const Variant& v, const std::string& text);
 
 // Does the work of an option that draws no screen (all but --render, which the programs draw
 // on a screen in memory), on standard output and standard error, and

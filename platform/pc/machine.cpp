@@ -27,9 +27,7 @@ Machine& machine() {
   return *bound_machine;
 }
 
-MachineBinding::MachineBinding(Machine& m) : previous_(bound_machine) { bound_machine = &m; }
-
-MachineBinding::~MachineBinding() { bound_machine = previous_; }
+MachineBinding::MachineBinding(Machine& m) : Binding(bound_machine, m) {}
 
 Machine::Machine() {
   set_bios_word(kKeyboardHead, kKeyboardBufferStart);

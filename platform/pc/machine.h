@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/binding.h"
 #include "platform/pc/pc_keyboard.h"
 
 namespace kestro::platform {
@@ -168,17 +169,10 @@ class Machine {
 // The machine that the core runs on; the program stops if none is bound.
 Machine& machine();
 
-// Binds a machine for as long as the binding lives and then puts back the one bound before, so
-// that no pointer to a machine outlives it. Bindings nest: the innermost is the machine.
-class MachineBinding {
+// Binds a machine as the machine for as long as the binding lives.
+class MachineBinding : public Binding<Machine> {
  public:
   explicit MachineBinding(Machine& m);
-  ~MachineBinding();
-  MachineBinding(const MachineBinding&) = delete;
-  MachineBinding& operator=(const MachineBinding&) = delete;
-
- private:
-  Machine* previous_;
 };
 
 }  // namespace kestro::platform

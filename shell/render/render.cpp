@@ -12,10 +12,6 @@ namespace kestro::render {
 
 namespace {
 
-void write_error(const shell::Variant& v, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", v.program_name, text.c_str());
-}
-
 // As the terminal back-end takes it from the environment.
 ScreenLook look_from_environment() {
   const char* blink = std::getenv("KESTRO_BLINK");
@@ -46,19 +42,19 @@ int run_render(const shell::CommandLine& line, const shell::Variant& v) {
   std::vector<menu::CheckReport> reports;
   const menu::CheckOutcome checked = menu::check_menu_file(file.c_str(), reports);
   if (checked == menu::CheckOutcome::unreadable) {
-    write_error(v, shell::cannot_read_text(file));
+    shell::report_error(v, shell::cannot_read_text(file));
     return 2;
   }
   platform::MemoryMachine pc;
   const platform::MachineBinding binding(pc);
   const DrawnScreens drawn = draw_screens(line.render, file, pc);
   if (drawn.outcome == DrawOutcome::unreadable) {
-    write_error(v, shell::cannot_read_text(file));
+    shell::report_error(v, shell::cannot_read_text(file));
     return 2;
   }
   if (drawn.outcome == DrawOutcome::no_such_page) {
     const bool menu = line.render.screen == shell::RenderScreen::menu;
-    write_error(v, (menu ? file : std::string("the information screen")) + " has " +
+    shell::report_error(v, (menu ? file : std::string("the information screen")) + " has " +
                        page_count_text(drawn.pages) + ", no page " +
                        std::to_string(line.render.page));
     return 2;
@@ -67,7 +63,7 @@ int run_render(const shell::CommandLine& line, const shell::Variant& v) {
                                          look_from_environment());
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    write_error(v, "cannot write the picture to standard output");
+    shell::report_error(v, "cannot write the picture to standard output");
     return 2;
   }
   std::fputs(shell::check_report_text(file, reports).c_str(), stderr);
