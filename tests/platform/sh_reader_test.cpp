@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/sh_read_text.h"
+
 namespace kestro::testing {
 namespace {
 
@@ -23,22 +25,6 @@ struct PlaceCase {
   std::vector<Quoting> places;  // kt.bat's shell first, then each shell the answer is handed to
   Takes takes;
 };
-
-Reading read(const std::string& text) {
-  Reading reading;
-  reading.answers.resize(1);
-  ShReader reader(reading, ShReader::Origin::script);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "%1") == 0) {
-      reader.put_answer(0);
-      ++i;
-    } else {
-      reader.put(text[i]);
-    }
-  }
-  reader.finish();
-  return reading;
-}
 
 Takes takes(const Reading& reading) {
   const platform::AnswerReading& r = reading.answers[0];
@@ -86,7 +72,7 @@ const PlaceCase kPlaces[] = {
 TEST(ShReader, EachAnswerGetsThePlacesOfTheShellsThatReadIt) {
   for (const PlaceCase& c : kPlaces) {
     SCOPED_TRACE(c.text);
-    const Reading reading = read(c.text);
+    const Reading reading = read_text_with_answer(c.text);
     std::vector<Quoting> places;
     for (const platform::TextPlace& p : reading.answers[0].places) places.push_back(p.quoting);
     if (takes(reading) != Takes::nothing) {
