@@ -9,8 +9,12 @@ namespace kestro::platform {
 using namespace sh_words;
 
 ShReader::ShReader(Reading& reading, Origin origin, int code_word, int depth, bool answers_plain)
-    : reading_(reading), origin_(origin), code_word_(code_word), depth_(depth),
-      answers_plain_(answers_plain), quoting_(static_cast<ShQuoting::Events&>(static_cast<ShQuotingToCommands&>(*this))),
+    : reading_(reading),
+      origin_(origin),
+      code_word_(code_word),
+      depth_(depth),
+      answers_plain_(answers_plain),
+      quoting_(static_cast<ShQuoting::Events&>(static_cast<ShQuotingToCommands&>(*this))),
       commands_(reading, quoting_, static_cast<ShCommands::Events&>(*this)),
       placement_(reading, quoting_, commands_) {
   // Each shell that reads a command text doubles what an answer needs to stand in it.
