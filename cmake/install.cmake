@@ -32,4 +32,6 @@ endif()
 # The demo run in place leaves its kt.bat there: no example.
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples PATTERN kt.bat EXCLUDE)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README shows the demo's first page from here.
+install(FILES docs/demo.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -8,7 +8,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 expected_files() {
   {
     printf '%s\n' bin/kestro bin/kestro2 share/man/man1/kestro.1.gz share/man/man1/kestro2.1.gz \
-      share/man/man5/kestro.mnu.5.gz share/doc/kestro/README.md share/doc/kestro/LICENSE
+      share/man/man5/kestro.mnu.5.gz share/doc/kestro/README.md share/doc/kestro/LICENSE \
+      share/doc/kestro/docs/demo.svg
     (cd "$src/examples" && find . -type f ! -name kt.bat | sed 's|^\./|share/doc/kestro/examples/|')
   } | LC_ALL=C sort
 }
