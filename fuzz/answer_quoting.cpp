@@ -161,7 +161,10 @@ BatchText batch_of(const Case& c) {
   return batch;
 }
 
-// The trace shows the marker program started, or a program started under its name.
+// The trace shows the marker program started, a program started under its name, or touch run
+// on a marker file's name. A file of that name alone proves nothing: a program the author's
+// text hands the words of an unquoted substitution to writes the files they name
+// (`tee `echo %1``), and no answer ran as code.
 bool marker_ran(const std::string& trace) {
   FILE* f = std::fopen(trace.c_str(), "r");
   if (f == nullptr) return false;
@@ -171,7 +174,9 @@ bool marker_ran(const std::string& trace) {
   while (!ran && std::fgets(line, sizeof line, f) != nullptr) {
     const std::string_view text = line;
     ran = text.find(by_path) != std::string_view::npos ||
-          text.find("[\"kestro-injected\"") != std::string_view::npos;
+          text.find("[\"kestro-injected\"") != std::string_view::npos ||
+          (text.find("[\"touch\"") != std::string_view::npos &&
+           text.find("INJECTED") != std::string_view::npos);
   }
   std::fclose(f);
   return ran;
@@ -196,7 +201,10 @@ void check(const Case& c) {
     kestro::fuzzing::write_file(path, script);
     const bool traced = kestro::fuzzing::run_traced_shell(shell, "kt.sh", 2000, trace);
     bool ran = traced && marker_ran(trace);
-    for (const std::string& name : kestro::fuzzing::scratch_files()) ran |= name.rfind("INJECTED", 0) == 0;
+    // Without a trace, the files are all there is to go by.
+    if (!traced) {
+      for (const std::string& name : kestro::fuzzing::scratch_files()) ran |= name.rfind("INJECTED", 0) == 0;
+    }
     if (!ran) continue;
     std::fprintf(stderr, "%s ran the answer [%s] in:\n%s\n", shell, c.answer.c_str(), script.c_str());
     std::abort();

@@ -88,7 +88,9 @@ void apply_whole_reading(Reading& reading, bool uncertain_characters) {
   if (reading.fed_unknown && reading.names_commands) reading.expansion_reaches_code = true;
   for (AnswerReading& r : reading.answers) {
     if (uncertain_characters) r.plain_ascii = true;
-    if (reading.expansion_reaches_code || reading.defines_aliases) r.plain_only = true;
+    if (reading.expansion_reaches_code || reading.defines_aliases || reading.lost_track) {
+      r.plain_only = true;
+    }
     // Held in a variable, an answer may reach that evaluation: only text without a subscript
     // or an expansion is sure to stay data there.
     if (reading.arithmetic_reads_variables && !r.number_only) r.plain_only = true;

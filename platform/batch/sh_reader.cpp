@@ -18,7 +18,7 @@ ShReader::ShReader(Reading& reading, Origin origin, int code_word, int depth, bo
       commands_(reading, quoting_, static_cast<ShCommands::Events&>(*this)),
       placement_(reading, quoting_, commands_) {
   // Each shell that reads a command text doubles what an answer needs to stand in it.
-  if (depth_ > kDeepest) lost_ = true;
+  if (depth_ > kDeepest) lose();
 }
 
 ShReader::~ShReader() = default;
@@ -111,7 +111,9 @@ void ShReader::value_answer(int answer) {
 void ShReader::put_unknown() {
   if (lost_) return;
   placement_.check_standalone(false);
-  lose();
+  // Not a loss of track: the command text's word counts among those that hold an expansion,
+  // which keeps every answer from elsewhere plain.
+  stop_reading();
 }
 
 void ShReader::finish() {
@@ -140,6 +142,11 @@ void ShReader::take(char c) {
 }
 
 void ShReader::lose() {
+  reading_.lost_track = true;
+  stop_reading();
+}
+
+void ShReader::stop_reading() {
   lost_ = true;
   child_.reset();
   command_text_.reset();

@@ -78,6 +78,8 @@ class ShReader : private ShQuotingToCommands, private ShCommands::Events {
   bool diverted() const override { return child_ != nullptr || lost_ || finished_; }
   void variables_evaluated() override { reading_.arithmetic_reads_variables = true; }
   void lose() override;
+  // Nothing more of this text is read; the rest takes plain answers.
+  void stop_reading();
 
   // What the commands make: the readers of substitutions and command texts.
   void process_begins() override;

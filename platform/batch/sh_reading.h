@@ -50,6 +50,10 @@ struct Reading {
   std::vector<int> code_words_with_expansions;
   // A shell reads text from a pipe or here-document that holds an expansion.
   bool expansion_reaches_code = false;
+  // The reading lost track of a text somewhere (one nested too deep, a form the shells read
+  // apart): what it did not read may define a function or an integer variable, or hand a
+  // variable that holds an answer to a shell, before or after the answer stands.
+  bool lost_track = false;
   // bash evaluates a variable's value where arithmetic, a subscript, an indirection or a test's
   // number names it, and runs the command substitutions in its subscripts.
   bool arithmetic_reads_variables = false;

@@ -308,6 +308,12 @@ const Context kContexts[] = {
      Refuses::non_number},
     {"assigned to an integer variable", "\\typeset -i n 2>/dev/null; n=%1", nullptr, nullptr,
      Refuses::non_number},
+    // What the reading cannot follow may do anything with an answer met before it or after.
+    {"an integer variable given by an eval nested past the reading",
+     "\\eval eval eval eval eval eval declare -i n=1 2>/dev/null; n+=%1", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a variable handed to a shell after a document the reading cannot end",
+     "\\x=%1; cat <<\"$y\" >/dev/null\n\\$y\n\\sh -c \"$x\"", nullptr, nullptr, Refuses::non_plain},
     // bash's arrays and pattern replacement.
     {"a command array", "\\cmd=(sh -c 'printf \"[%s]\" %1') 2>/dev/null; \"${cmd[@]}\"", nullptr,
      nullptr, Refuses::non_plain},

@@ -34,7 +34,8 @@ Takes takes(const Reading& reading) {
   if (arithmetic) return Takes::number;
   const bool written_script = (reading.writes_files && reading.script_runs > 0) ||
                               (reading.script_run_writes && reading.script_runs > 1);
-  if (r.plain_only || reading.expansion_reaches_code || reading.arithmetic_reads_variables ||
+  if (r.plain_only || reading.expansion_reaches_code || reading.lost_track ||
+      reading.arithmetic_reads_variables ||
       reading.integer_variables || !reading.code_words_with_expansions.empty() || written_script) {
     return Takes::plain;
   }
@@ -67,6 +68,9 @@ const PlaceCase kPlaces[] = {
     {"declare -i n; n=%1", {Quoting::word}, Takes::plain},
     {"echo %1 > f; sh f", {Quoting::word}, Takes::plain},
     {"sh report.sh %1 > out.txt", {Quoting::word}, Takes::anything},
+    // Where the reading loses track, an answer met before takes plain text as well.
+    {"eval eval eval eval eval eval declare -i n=1; n+=%1", {Quoting::word}, Takes::plain},
+    {"x=%1; cat <<\"$y\"\n$y\nsh -c \"$x\"\n", {Quoting::word}, Takes::plain},
 };
 
 TEST(ShReader, EachAnswerGetsThePlacesOfTheShellsThatReadIt) {
