@@ -116,12 +116,19 @@ void install_signal_handlers() {
 }
 
 void arm_restore(int fd, const termios& saved, const std::string& reset, bool armed) {
+  // A late answer of the terminal changes the way back while the menu runs: a signal that came
+  // in the middle would find it disarmed and leave the terminal raw, so it waits for the end.
+  sigset_t fatal, previous;
+  sigemptyset(&fatal);
+  for (int sig : kFatalSignals) sigaddset(&fatal, sig);
+  sigprocmask(SIG_BLOCK, &fatal, &previous);
   restore_state.active = 0;
   restore_state.fd = fd;
   restore_state.saved = saved;
   restore_state.reset_length = std::min(reset.size(), sizeof restore_state.reset);
   std::memcpy(restore_state.reset, reset.data(), restore_state.reset_length);
   restore_state.active = armed ? 1 : 0;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void disarm_restore() { restore_state.active = 0; }
