@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -42,8 +43,15 @@ class ProbeRun {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    // The modes are read before the program can change them: after a fork the child may
+    // already have set its own.
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(master_, &before_);
+    pid_ = fork();
     if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(127);
       setenv("TERM", term, 1);
       if (no_color != nullptr) {
         setenv("NO_COLOR", no_color, 1);
@@ -60,7 +68,7 @@ class ProbeRun {
       execl(KESTRO_TERMINAL_PROBE, KESTRO_TERMINAL_PROBE, static_cast<char*>(nullptr));
       _exit(127);
     }
-    tcgetattr(master_, &before_);
+    close(slave);
   }
   ~ProbeRun() {
     if (pid_ > 0 && !reaped_) {
