@@ -41,6 +41,12 @@ bool ShCommands::takes_character(char c) {
   // name=( begins bash's array assignment, not a subshell.
   if (c == '(' && in_word_ && !word_quoted_ && quoting_.at_bottom() && !word_raw_.empty() &&
       word_raw_.back() == '=' && assignment(word_raw_)) {
+    // Among the elements of another, bash reads it as an error that drops the rest of the
+    // line and reads on from the next as if nothing were open; sh ends there.
+    if (in_array_) {
+      events_.lose();
+      return true;
+    }
     finish_word();
     in_array_ = true;
     return true;

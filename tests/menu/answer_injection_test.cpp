@@ -314,6 +314,8 @@ const Context kContexts[] = {
      Refuses::non_plain},
     {"a variable handed to a shell after a document the reading cannot end",
      "\\x=%1; cat <<\"$y\" >/dev/null\n\\$y\n\\sh -c \"$x\"", nullptr, nullptr, Refuses::non_plain},
+    {"a shell's command text after an array opened among the elements of another",
+     "\\a=(x b=(y\n\\sh -c x.%1 2>/dev/null", nullptr, nullptr, Refuses::non_plain},
     // bash's arrays and pattern replacement.
     {"a command array", "\\cmd=(sh -c 'printf \"[%s]\" %1') 2>/dev/null; \"${cmd[@]}\"", nullptr,
      nullptr, Refuses::non_plain},

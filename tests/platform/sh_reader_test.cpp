@@ -71,6 +71,7 @@ const PlaceCase kPlaces[] = {
     // Where the reading loses track, an answer met before takes plain text as well.
     {"eval eval eval eval eval eval declare -i n=1; n+=%1", {Quoting::word}, Takes::plain},
     {"x=%1; cat <<\"$y\"\n$y\nsh -c \"$x\"\n", {Quoting::word}, Takes::plain},
+    {"a=(x b=(y\nsh -c x.%1\n", {Quoting::unknown}, Takes::plain},
 };
 
 TEST(ShReader, EachAnswerGetsThePlacesOfTheShellsThatReadIt) {
