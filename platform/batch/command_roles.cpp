@@ -273,7 +273,8 @@ CommandReading Reader::switch_group(size_t i, size_t limit) {
   if (is_target(j)) return with_role(first_ == kStartsWithAnswer ? WordRole::option : WordRole::code);
   if (target_ != kNoWord && target_ > j && target_ < limit) return with_role(WordRole::uncertain);
   CommandReading r = with_role(WordRole::data);
-  r.code_from_input = j >= words_.size();  // without a command, a shell for the group
+  // A shell for the group reads the input, and so may the command text sh -c runs for it.
+  r.code_from_input = true;
   return r;
 }
 
@@ -731,7 +732,10 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
     ++j;  // the file to lock
     if (known(j) && one_of(value(j), {"-c", "--command"})) {
       if (is_target(j + 1)) return with_role(first_ == kStartsWithAnswer ? WordRole::option : WordRole::code);
-      return with_role(WordRole::data);
+      // The command text sh -c runs may read the input as code.
+      CommandReading r = with_role(WordRole::data);
+      r.code_from_input = true;
+      return r;
     }
     return command(j, limit);
   }

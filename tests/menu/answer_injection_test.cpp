@@ -278,6 +278,11 @@ const Context kContexts[] = {
      "[", "]", Refuses::nothing, nullptr, true},
     {"sg GROUP with the command as its word", "\\sg root 'printf \"[%s]\" %1'", "[", "]",
      Refuses::nothing, nullptr, true},
+    // The command text sg or flock hands to sh -c may read its input as code.
+    {"a here-document into sg's command text", "\\sg root -c sh <<EOF\n\\printf '[%s]' %1\n\\EOF",
+     "[", "]", Refuses::non_plain, nullptr, true},
+    {"a pipe into flock's command text", "\\printf '[%s]' %1 | flock f -c sh", nullptr, nullptr,
+     Refuses::non_plain},
     {"sg GROUP -c", "\\sg root -c 'printf \"[%s]\" %1'", "[", "]", Refuses::nothing, nullptr, true},
     {"unshare", "\\unshare -r sh -c 'printf \"[%s]\" %1' 2>/dev/null || :", nullptr, nullptr},
     {"setpriv", "\\setpriv --no-new-privs sh -c 'printf \"[%s]\" %1'", "[", "]"},
