@@ -1,5 +1,6 @@
 #include "platform/batch/command_roles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -239,7 +240,12 @@ CommandReading Reader::switch_user(size_t i, size_t limit, bool runuser) {
                            "--user"},
                           "--command", true, true};
   const OptionReading options = read_options(words_, i, limit, target_, first_, table);
-  if (options.unfollowed) return unfollowed();
+  // Given twice, the last command wins, and the first one's text is no command at all: su
+  // hands the user's shell -c and the last, and an option there may make a word after it the
+  // command text.
+  if (options.unfollowed || std::count(options.letters.begin(), options.letters.end(), 'c') > 1) {
+    return unfollowed();
+  }
   if (options.target_found) return with_role(options.role);
   if (options.letters.find('u') != std::string::npos) {
     if (options.operands.empty()) return shell_on_input();
