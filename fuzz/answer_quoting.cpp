@@ -84,6 +84,10 @@ const char* const kTokens[] = {
     "bash -lc ", "sh -ec ", "bash -euc ", "sh -c -e ", "sh -c -- ", "script -qc ", "script -qec ",
     " /dev/null", "sg root ", "sg root -c ", "flock f ", "chroot / ", "setpriv --no-new-privs ",
     "unshare ", "nsenter ", "busybox sh -c ", "env -u X ", "nice -n 1 ", "stdbuf -o0 ",
+    "sudo -u root -s ", "env -u X -S ", "watch -n 1 -x ", "xargs -n 1 -I{} ", "newgrp ",
+    "| newgrp", "pkexec ", "crontab ",
+    // Builtins that expand or run the value of an option.
+    "compgen -W ", "compgen -C ", "complete -W ", "mapfile -t -C ", " -c 1 a",
     // Variables, functions and arrays that hold an answer, and where they go.
     "cmd=", "\"$cmd\"", "$cmd", "${x}", "\"$x\"", "\"$x;\"", "\"$(echo $x)\"", "f() { ", "; }",
     "f ", "\"$1\"", "a=(", "\"${a[@]}\"", "${a[@]}", "set -- ", "\"$@\"", "read -r x",

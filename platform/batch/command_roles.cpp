@@ -82,16 +82,30 @@ class Reader {
                        const char* with_argument);
   CommandReading declaration(size_t i, size_t limit);
   CommandReading test(size_t i, size_t limit);
+  CommandReading completion(size_t i, size_t limit);
   CommandReading wrapper(size_t i, size_t limit, const WrapperOptions& options);
   CommandReading unfollowed() const;
   CommandReading env(size_t i, size_t limit);
   CommandReading sudo(size_t i, size_t limit, bool doas);
 
-  // Skips the option words from j on (short letters in with_argument and the long names take
-  // an argument); j then names the first word that is no option. False when an option word
-  // cannot be known.
+  // The option words from j on (short letters in with_argument and the long names take an
+  // argument), up to the first word that is no option or after "--".
+  struct GivenOptions {
+    size_t end;            // the first word after them
+    bool unknown = false;  // a word that may be an option cannot be known
+    std::string letters;   // the letters of the clusters, each up to one that takes a value
+    std::vector<std::string_view> words;  // the option words, without their values
+  };
+  GivenOptions given_options(size_t j, size_t limit, const char* with_argument,
+                             std::initializer_list<const char*> long_with_argument) const;
+  // Skips the option words from j on; j then names the first word that is no option. False
+  // when an option word cannot be known.
   bool skip_options(size_t& j, size_t limit, const char* with_argument,
-                    std::initializer_list<const char*> long_with_argument);
+                    std::initializer_list<const char*> long_with_argument) const {
+    const GivenOptions given = given_options(j, limit, with_argument, long_with_argument);
+    j = given.end;
+    return !given.unknown;
+  }
 
   const std::vector<CommandWord>& words_;
   size_t target_;
@@ -120,28 +134,35 @@ CommandReading Reader::unfollowed() const {
   return r;
 }
 
-bool Reader::skip_options(size_t& j, size_t limit, const char* with_argument,
-                          std::initializer_list<const char*> long_with_argument) {
-  while (j < end_of(limit) && !is_target(j)) {
-    if (!known(j)) return false;
-    const std::string_view v = value(j);
-    if (v == "--") {
-      ++j;
-      return true;
+Reader::GivenOptions Reader::given_options(size_t j, size_t limit, const char* with_argument,
+                                           std::initializer_list<const char*> long_with_argument) const {
+  GivenOptions given{j, false, {}, {}};
+  size_t& k = given.end;
+  while (k < end_of(limit) && !is_target(k)) {
+    if (!known(k)) {
+      given.unknown = true;
+      break;
     }
-    if (v.size() < 2 || v[0] != '-') return true;
-    ++j;
+    const std::string_view v = value(k);
+    if (v == "--") {
+      ++k;
+      break;
+    }
+    if (v.size() < 2 || v[0] != '-') break;
+    given.words.push_back(v);
+    ++k;
     if (v[1] == '-') {
-      if (v.find('=') == std::string_view::npos && one_of(v, long_with_argument)) ++j;
+      if (v.find('=') == std::string_view::npos && one_of(v, long_with_argument)) ++k;
       continue;
     }
-    for (size_t k = 1; k < v.size(); ++k) {
-      if (std::strchr(with_argument, v[k]) == nullptr) continue;
-      if (k + 1 == v.size()) ++j;  // the argument is the next word
+    for (size_t c = 1; c < v.size(); ++c) {
+      given.letters += v[c];
+      if (std::strchr(with_argument, v[c]) == nullptr) continue;
+      if (c + 1 == v.size()) ++k;  // the argument is the next word
       break;                       // else it is the rest of this one
     }
   }
-  return true;
+  return given;
 }
 
 // sh, bash and their kind: [options] -c TEXT [name [arguments]], or a script and its arguments,
@@ -334,17 +355,12 @@ CommandReading Reader::ssh(size_t i, size_t limit) {
 // watch [options] command...: run by sh -c with the words joined, unless -x.
 CommandReading Reader::watch(size_t i, size_t limit) {
   size_t j = i + 1;
-  bool exec = false;
-  for (size_t k = j; k < words_.size() && k < end_of(limit); ++k) {
-    if (!known(k)) break;
-    const std::string_view v = value(k);
-    if (v.size() < 2 || v[0] != '-' || v == "--") break;
-    if (v == "--exec" || (v[1] != '-' && v.find('x') != std::string_view::npos)) exec = true;
-  }
+  const GivenOptions given = given_options(j, limit, "nq", {"--interval", "--equexit"});
+  const bool exec = given.letters.find('x') != std::string::npos ||
+                    std::find(given.words.begin(), given.words.end(), "--exec") != given.words.end();
   const size_t before = j;
-  if (!skip_options(j, limit, "nq", {"--interval", "--equexit"})) {
-    return unfollowed();
-  }
+  if (given.unknown) return unfollowed();
+  j = given.end;
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
   if (exec) return command(j, limit);
   if (is_target(j) && first_ == '-') return with_role(WordRole::option);
@@ -355,19 +371,17 @@ CommandReading Reader::watch(size_t i, size_t limit) {
 // xargs [options] command...; with -I the input goes into the command's words.
 CommandReading Reader::xargs(size_t i, size_t limit) {
   size_t j = i + 1;
-  bool replaces = false;
-  for (size_t k = j; k < words_.size() && k < end_of(limit) && known(k); ++k) {
-    const std::string_view v = value(k);
-    if (v.size() < 2 || v[0] != '-' || v == "--") break;
-    replaces |= v.rfind("-I", 0) == 0 || v.rfind("-i", 0) == 0 || v.rfind("--replace", 0) == 0;
-  }
-  const size_t before = j;
-  if (!skip_options(j, limit, "adEILnPs",
+  const GivenOptions given =
+      given_options(j, limit, "adEILnPs",
                     {"--arg-file", "--delimiter", "--eof", "--max-lines", "--max-args",
-                     "--max-procs", "--max-chars", "--process-slot-var"})) {
-    return unfollowed();
-  }
+                     "--max-procs", "--max-chars", "--process-slot-var"});
+  bool replaces = given.letters.find_first_of("Ii") != std::string::npos;
+  for (const std::string_view v : given.words) replaces |= v.rfind("--replace", 0) == 0;
+  const size_t before = j;
+  if (given.unknown) return unfollowed();
+  j = given.end;
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
+  if (is_target(j) && target_in_options()) return with_role(WordRole::option);
   CommandReading r = command(j, limit);
   r.runs_code = true;
   r.code_from_input |= replaces;
@@ -432,6 +446,10 @@ CommandReading Reader::names(std::string_view command_name, size_t i, size_t lim
       const bool after_v = j > i + 1 && known(j - 1) && value(j - 1) == "-v";
       const bool after_a = j > i + 1 && known(j - 1) && value(j - 1) == "-a";
       if (command_name == "printf") return with_role(after_v ? WordRole::name : WordRole::data, false);
+      // mapfile runs the callback of -C as a command.
+      if (one_of(command_name, {"mapfile", "readarray"}) && known(j - 1) && value(j - 1) == "-C") {
+        return with_role(WordRole::uncertain);
+      }
       if (after_a || target_in_options()) return with_role(WordRole::name, false);
       const bool after_argument_option =
           j > i + 1 && known(j - 1) && value(j - 1).size() == 2 && value(j - 1)[0] == '-' &&
@@ -469,6 +487,33 @@ CommandReading Reader::test(size_t i, size_t limit) {
   return with_role(WordRole::data, false);
 }
 
+// compgen and complete [options] [NAME...]: bash expands the word list of -W as it expands a
+// command's words, and runs the command of -C.
+CommandReading Reader::completion(size_t i, size_t limit) {
+  if (target_ == kNoWord || target_ <= i || target_ >= limit) return with_role(WordRole::data, false);
+  enum class Value { none, plain, text } next = Value::none;
+  for (size_t j = i + 1; j < target_; ++j) {
+    if (next != Value::none) {
+      next = Value::none;
+      continue;
+    }
+    if (!known(j)) return unfollowed();
+    const std::string_view v = value(j);
+    // Past the options come the names or the word to complete.
+    if (v == "--" || v.size() < 2 || v[0] != '-') return with_role(WordRole::data, false);
+    for (size_t c = 1; c < v.size(); ++c) {
+      if (std::strchr("oAGWFCXPSV", v[c]) == nullptr) continue;
+      if (c + 1 == v.size()) next = v[c] == 'W' || v[c] == 'C' ? Value::text : Value::plain;
+      break;
+    }
+  }
+  if (next == Value::text) return with_role(WordRole::uncertain);
+  if (next == Value::plain) return with_role(WordRole::data, false);
+  // Where an option may stand, a word that starts like one may be -W.
+  if (first_ == '-' || first_ == kStartsWithExpansion) return with_role(WordRole::uncertain);
+  return with_role(first_ == kStartsWithAnswer ? WordRole::operand : WordRole::data, false);
+}
+
 CommandReading Reader::wrapper(size_t i, size_t limit, const WrapperOptions& options) {
   size_t j = i + 1;
   const size_t before = j;
@@ -489,18 +534,15 @@ CommandReading Reader::wrapper(size_t i, size_t limit, const WrapperOptions& opt
 // env [options] [NAME=VALUE...] command...; -S splits a word of its own into several.
 CommandReading Reader::env(size_t i, size_t limit) {
   size_t j = i + 1;
-  for (size_t k = j; k < words_.size() && k < end_of(limit) && known(k); ++k) {
-    const std::string_view v = value(k);
-    if (v.size() < 2 || v[0] != '-' || v == "--") break;
-    if (v == "--split-string" || v.rfind("--split-string=", 0) == 0 ||
-        (v[1] != '-' && v.find('S') != std::string_view::npos)) {
-      return with_role(target_ == kNoWord || target_ <= i ? WordRole::data : WordRole::uncertain);
-    }
+  const GivenOptions given = given_options(j, limit, "uC", {"--unset", "--chdir"});
+  bool splits = given.letters.find('S') != std::string::npos;
+  for (const std::string_view v : given.words) {
+    splits |= v == "--split-string" || v.rfind("--split-string=", 0) == 0;
   }
+  if (splits) return with_role(target_ == kNoWord || target_ <= i ? WordRole::data : WordRole::uncertain);
   const size_t before = j;
-  if (!skip_options(j, limit, "uC", {"--unset", "--chdir"})) {
-    return unfollowed();
-  }
+  if (given.unknown) return unfollowed();
+  j = given.end;
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
   while (j < end_of(limit) && !is_target(j) && known(j) && value(j).find('=') != std::string_view::npos) {
     ++j;
@@ -514,25 +556,22 @@ CommandReading Reader::env(size_t i, size_t limit) {
 // sudo and doas: -s and -i hand the command to a shell in a quoting of their own.
 CommandReading Reader::sudo(size_t i, size_t limit, bool doas) {
   size_t j = i + 1;
-  bool through_shell = false;
-  for (size_t k = j; k < words_.size() && k < end_of(limit) && known(k); ++k) {
-    const std::string_view v = value(k);
-    if (v.size() < 2 || v[0] != '-' || v == "--") break;
-    if (one_of(v, {"--shell", "--login"}) || (v[1] != '-' && v.find_first_of(doas ? "s" : "si") !=
-                                                              std::string_view::npos)) {
-      through_shell = true;
-    }
+  const GivenOptions given =
+      doas ? given_options(j, limit, "uC", {})
+           : given_options(j, limit, "ughpCDrtUTR",
+                           {"--user", "--group", "--host", "--prompt", "--close-from", "--chdir",
+                            "--role", "--type", "--other-user", "--command-timeout", "--chroot"});
+  // The values of options are no options: -u sam is no -s.
+  bool through_shell = given.letters.find_first_of(doas ? "s" : "si") != std::string::npos;
+  for (const std::string_view v : given.words) {
+    through_shell |= one_of(v, {"--shell", "--login"});
     if (one_of(v, {"-e", "--edit", "-l", "--list", "-v", "--validate", "-V", "-k", "-K", "-L"})) {
       return with_role(WordRole::data);
     }
   }
   const size_t before = j;
-  const bool known_options =
-      doas ? skip_options(j, limit, "uC", {})
-           : skip_options(j, limit, "ughpCDrtUTR",
-                          {"--user", "--group", "--host", "--prompt", "--close-from", "--chdir",
-                           "--role", "--type", "--other-user", "--command-timeout", "--chroot"});
-  if (!known_options) return unfollowed();
+  if (given.unknown) return unfollowed();
+  j = given.end;
   if (target_ != kNoWord && target_ >= before && target_ < j) return with_role(WordRole::option);
   if (through_shell) {
     CommandReading r = with_role(target_ != kNoWord && target_ >= j && target_ < limit
@@ -582,7 +621,11 @@ CommandReading Reader::command_through_vanishing_words(size_t i, size_t limit) {
 }
 
 CommandReading Reader::named_command(size_t i, size_t limit) {
-  if (i >= end_of(limit) || is_target(i)) return with_role(WordRole::data, false);
+  if (i >= end_of(limit)) return with_role(WordRole::data, false);
+  // An expansion that names the command may give its words too (${x:-sh -c ...}).
+  if (is_target(i)) {
+    return with_role(first_ == kStartsWithExpansion ? WordRole::uncertain : WordRole::data, false);
+  }
   if (known(i)) return command_named(base_name(value(i)), i, limit);
   // Anything may be named here, eval or a shell too: any word after it and its input may be
   // code.
@@ -655,7 +698,7 @@ std::optional<CommandReading> Reader::namespace_runner(std::string_view name, si
                     "--pdeathsig", "--selinux-label", "--apparmor-profile", "--landlock-access",
                     "--landlock-rule"}});
   }
-  if (name == "systemd-run") {
+  if (one_of(name, {"systemd-run", "run0"})) {
     // The service manager expands $NAME and %x in the command's words as it starts them: an
     // answer there would not arrive as typed.
     CommandReading r = with_role(target_ != kNoWord && target_ > i ? WordRole::uncertain : WordRole::data);
@@ -678,6 +721,12 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
   if (name == "su") return switch_user(i, limit, false);
   if (name == "runuser") return switch_user(i, limit, true);
   if (name == "sg") return switch_group(i, limit);
+  if (name == "newgrp") {
+    // newgrp [-] [GROUP] starts a shell for the group, which reads the input.
+    CommandReading r = with_role(target_ != kNoWord && target_ > i ? WordRole::option : WordRole::data);
+    r.code_from_input = true;
+    return r;
+  }
   if (std::optional<CommandReading> r = namespace_runner(name, i, limit)) return r;
   if (one_of(name, {"ssh", "slogin"})) return ssh(i, limit);
   if (name == "watch") return watch(i, limit);
@@ -685,9 +734,10 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
   if (name == "find") return find(i, limit);
   if (name == "script") return script(i, limit);
   // Any word after these may be code, in a form not followed here: an alias's value, what
-  // parallel, at and batch run (their input too), and what terminal multiplexers and emulators
-  // hand to sh -c (tmux new-window "cmd", xterm -e "cmd") or type into a shell (send-keys).
-  const bool reads_input = one_of(name, {"parallel", "at", "batch"});
+  // parallel, at, batch and cron run (their input too), what machinectl's shell reads, and what
+  // terminal multiplexers and emulators hand to sh -c (tmux new-window "cmd", xterm -e "cmd")
+  // or type into a shell (send-keys).
+  const bool reads_input = one_of(name, {"parallel", "at", "batch", "crontab", "machinectl"});
   if (reads_input ||
       one_of(name, {"alias", "tmux", "screen", "byobu", "xterm", "x-terminal-emulator",
                     "gnome-terminal", "konsole", "xfce4-terminal", "mate-terminal", "lxterminal",
@@ -708,6 +758,7 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
   }
   if (one_of(name, {"declare", "typeset", "local", "export", "readonly"})) return declaration(i, limit);
   if (one_of(name, {"test", "["})) return test(i, limit);
+  if (one_of(name, {"compgen", "complete"})) return completion(i, limit);
   if (name == "env") return env(i, limit);
   if (name == "sudo") return sudo(i, limit, false);
   if (name == "doas") return sudo(i, limit, true);
@@ -719,6 +770,7 @@ std::optional<CommandReading> Reader::special_command(std::string_view name, siz
   if (one_of(name, {"builtin", "nohup", "setsid", "busybox", "unbuffer"})) {
     return wrapper(i, limit, {"", {}, 0});
   }
+  if (name == "pkexec") return wrapper(i, limit, {"", {"--user"}, 0, true});
   if (name == "nice") return wrapper(i, limit, {"n", {"--adjustment"}, 0});
   if (name == "timeout") return wrapper(i, limit, {"sk", {"--signal", "--kill-after"}, 1});
   if (name == "time") return wrapper(i, limit, {"fo", {"--format", "--output"}, 0});

@@ -114,6 +114,30 @@ const RoleCase kRoles[] = {
     {"$ sh -c", 'e', WordRole::uncertain},
     {"$ $ cp", 'x', WordRole::uncertain},  // unless the expansions come to nothing
     {"find . ? sh -c", 'e', WordRole::uncertain},
+    // An option's value is no option: -u sam is no -s, -n 1 no -x.
+    {"sudo -u root -s", 'e', WordRole::uncertain},
+    {"sudo -u sam sh -c", 'e', WordRole::code},
+    {"env -u X -S", 'x', WordRole::uncertain},
+    {"watch -n 1 -x", 'd', WordRole::data},
+    // bash expands the word list of compgen -W and runs the command of -C and mapfile's -C.
+    {"compgen -W", 'x', WordRole::uncertain},
+    {"compgen -o default -W", 'x', WordRole::uncertain},
+    {"complete -W", 'x', WordRole::uncertain},
+    {"compgen -aC", 'x', WordRole::uncertain},
+    {"compgen -o", 'x', WordRole::data},
+    {"compgen -W words", 'x', WordRole::data},
+    {"compgen", platform::kStartsWithAnswer, WordRole::operand},  // the answer may be -W
+    {"compgen", '-', WordRole::uncertain},
+    {"compgen -- ", platform::kStartsWithAnswer, WordRole::data},
+    {"mapfile -t -C", 'e', WordRole::uncertain},
+    {"readarray -C", 'e', WordRole::uncertain},
+    {"newgrp", 'g', WordRole::option},
+    {"run0 sh -c", 'e', WordRole::uncertain},
+    {"crontab", 'x', WordRole::uncertain},
+    // An expansion that names the command behind another may give its words too.
+    {"find . -exec", platform::kStartsWithExpansion, WordRole::uncertain},
+    {"xargs", platform::kStartsWithExpansion, WordRole::option},
+    {"find . -exec", platform::kStartsWithAnswer, WordRole::data},
 };
 
 TEST(CommandRoles, WordsOtherShellsReadAsCodeAreFound) {
@@ -154,6 +178,11 @@ const InputCase kInputs[] = {
     {"nohup ?", true},     {"nohup nohup ?", true}, {"env ? sh", true},   {"sudo ? sh", true},
     {"su ?", true},        {"ssh ? host", true},    {"xargs ? sh", true}, {"timeout ? 5 sh", true},
     {"nohup cat", false},
+    // Shells for a group or a user that read the input, and tables of commands cron runs.
+    {"newgrp", true},      {"newgrp - users", true}, {"sudo -u root -s", true}, {"sudo -u root -i", true},
+    {"sudo -u root cat", false}, {"pkexec", true},  {"pkexec --user root", true}, {"pkexec cat", false},
+    {"crontab -", true},   {"machinectl shell", true}, {"run0", true},
+    {"xargs -n 1 -I{} sh -c {}", true},
     // Shells of other quoting read their input unless a script is named.
     {"csh", true},         {"csh -s", true},        {"tcsh -f", true},    {"fish -c x", true},
     {"csh ?", true},       {"csh script", false},   {"fish -l script", false},
