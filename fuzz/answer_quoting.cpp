@@ -88,6 +88,9 @@ const char* const kTokens[] = {
     "| newgrp", "pkexec ", "crontab ",
     // Builtins that expand or run the value of an option.
     "compgen -W ", "compgen -C ", "complete -W ", "mapfile -t -C ", " -c 1 a",
+    // Programs that hand a value of theirs to sh -c.
+    "git -c alias.x=", "\"!", "'!", " x", "GIT_SSH_COMMAND=", " git ls-remote ssh://h/r",
+    "man -P ", "tar --to-command=", "rsync -e ", "scp -o ", "PAGER=",
     // Variables, functions and arrays that hold an answer, and where they go.
     "cmd=", "\"$cmd\"", "$cmd", "${x}", "\"$x\"", "\"$x;\"", "\"$(echo $x)\"", "f() { ", "; }",
     "f ", "\"$1\"", "a=(", "\"${a[@]}\"", "${a[@]}", "set -- ", "\"$@\"", "read -r x",

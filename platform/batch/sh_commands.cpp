@@ -440,10 +440,13 @@ void ShCommands::note_code_fed(const CommandReading& whole) {
     for (int a : command_answers_) reading_.answers[a].plain_only = true;
     if (command_unknown_) reading_.expansion_reaches_code = true;
   }
-  // A document with no command word of its own goes to a compound command (or to nothing),
-  // which may run a shell: only plain answers in it.
+  // A document, a here-string or a <(...) with no command word of its own goes to a compound
+  // command (or to nothing), which may run a shell: only plain answers in it.
   if (words_.empty()) {
     for (size_t i = pipeline_heredocs_; i < heredocs_.size(); ++i) heredocs_[i].to_shell = true;
+    for (int a : herestring_answers_) reading_.answers[a].plain_only = true;
+    for (int a : process_answers_) reading_.answers[a].plain_only = true;
+    if (herestring_unknown_) reading_.expansion_reaches_code = true;
   }
   // What <(...) prints, a command that runs code may read as a script (bash <(...), . <(...)).
   if (!words_.empty() && (whole.runs_code || whole.code_from_input)) {

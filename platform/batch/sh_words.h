@@ -32,9 +32,12 @@ inline bool redirection(const std::string& op) {
 }
 
 // The shells run what these hold: bash -c sources the file BASH_ENV names after expanding it,
-// sh -i the one ENV names, and interactive shells expand their prompts.
+// sh -i the one ENV names, and interactive shells expand their prompts. Programs hand the
+// others to sh -c: the pagers of man and git, the editors, git's ssh command, less's filters.
 inline bool sets_code_variable(const std::string& raw) {
-  for (const char* name : {"BASH_ENV", "ENV", "PS0", "PS1", "PS2", "PS3", "PS4", "PROMPT_COMMAND"}) {
+  for (const char* name : {"BASH_ENV", "ENV", "PS0", "PS1", "PS2", "PS3", "PS4", "PROMPT_COMMAND",
+                           "PAGER", "MANPAGER", "GIT_PAGER", "GIT_SSH_COMMAND", "GIT_EDITOR",
+                           "GIT_SEQUENCE_EDITOR", "EDITOR", "VISUAL", "LESSOPEN", "LESSCLOSE"}) {
     const size_t n = std::strlen(name);
     if (raw.compare(0, n, name) != 0) continue;
     if (raw.compare(n, 1, "=") == 0 || raw.compare(n, 2, "+=") == 0) return true;

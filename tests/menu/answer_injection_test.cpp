@@ -288,6 +288,15 @@ const Context kContexts[] = {
     // splits its text into a command there.
     {"a command text inside the expansion that names xargs's command",
      "\\xargs ${x:-sh -c %1} </dev/null", nullptr, nullptr, Refuses::non_plain_or_option},
+    // Programs that hand a value of theirs to sh -c.
+    {"git's alias", "\\git -c alias.x=\"!printf [%s] %1\" x 2>/dev/null || :", nullptr, nullptr,
+     Refuses::non_plain},
+    {"tar's --to-command",
+     "\\echo x > f; tar -cf a.tar f; tar --to-command=\"printf [%s] %1\" -xf a.tar 2>/dev/null || :",
+     nullptr, nullptr, Refuses::non_plain},
+    {"git's ssh command",
+     "\\GIT_SSH_COMMAND=\"printf [%s] %1\" git ls-remote ssh://host/repo >/dev/null 2>&1 || :",
+     nullptr, nullptr, Refuses::non_plain},
     {"a pipe into newgrp", "\\echo %1 | newgrp >/dev/null 2>&1 || :", nullptr, nullptr,
      Refuses::non_plain},
     {"env -S after an option's value", "\\env -u X -S \"sh -c 'printf [%s] %1'\"", nullptr, nullptr,
@@ -311,6 +320,10 @@ const Context kContexts[] = {
     // Pipes into compound commands, and from them.
     {"pipe into a subshell that runs a shell", "\\echo %1 | (sh)", nullptr, nullptr,
      Refuses::non_plain},
+    {"here-string into a compound command that runs a shell", "\\{ sh; } <<< %1", nullptr, nullptr,
+     Refuses::non_plain},
+    {"process substitution read by a subshell that runs a shell", "\\(sh) < <(printf '%s\\n' %1)",
+     nullptr, nullptr, Refuses::non_plain},
     {"pipe into an if that runs a shell", "\\echo %1 | if true; then sh; fi", nullptr, nullptr,
      Refuses::non_plain},
     {"pipe into a group that runs a shell", "\\echo %1 | { sh; }", nullptr, nullptr,

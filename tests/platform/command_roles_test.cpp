@@ -138,6 +138,29 @@ const RoleCase kRoles[] = {
     {"find . -exec", platform::kStartsWithExpansion, WordRole::uncertain},
     {"xargs", platform::kStartsWithExpansion, WordRole::option},
     {"find . -exec", platform::kStartsWithAnswer, WordRole::data},
+    // Programs that hand the values of some options to sh -c: man's pager, tar's
+    // --to-command, rsync's remote shell, ssh's options for scp, git's -c and some commands.
+    {"man -P", 'l', WordRole::uncertain},
+    {"man -aP", 'l', WordRole::uncertain},
+    {"man", '-', WordRole::uncertain},  // --pager=...
+    {"man -k", 'x', WordRole::data},
+    {"man -- ", '-', WordRole::data},
+    {"tar --to-command", 'c', WordRole::uncertain},
+    {"tar -xI", 'g', WordRole::uncertain},
+    {"tar -xf", 'x', WordRole::data},
+    {"scp -o", 'P', WordRole::uncertain},
+    {"sftp -qo", 'P', WordRole::uncertain},
+    {"scp -P 22", 'x', WordRole::data},
+    {"rsync -e", 's', WordRole::uncertain},
+    {"rsync --rsync-path", 's', WordRole::uncertain},
+    {"rsync -av", 'x', WordRole::data},
+    {"git -c", 'a', WordRole::uncertain},
+    {"git", '-', WordRole::uncertain},
+    {"git", platform::kStartsWithAnswer, WordRole::option},
+    {"git -C dir log", '-', WordRole::data},
+    {"git commit -m", 'x', WordRole::data},
+    {"git rebase --exec", 'm', WordRole::uncertain},
+    {"git config alias.x", '!', WordRole::uncertain},
 };
 
 TEST(CommandRoles, WordsOtherShellsReadAsCodeAreFound) {
@@ -183,6 +206,7 @@ const InputCase kInputs[] = {
     {"sudo -u root cat", false}, {"pkexec", true},  {"pkexec --user root", true}, {"pkexec cat", false},
     {"crontab -", true},   {"machinectl shell", true}, {"run0", true},
     {"xargs -n 1 -I{} sh -c {}", true},
+    {"git -c alias.x=!sh x", true}, {"git log", false},
     // Shells of other quoting read their input unless a script is named.
     {"csh", true},         {"csh -s", true},        {"tcsh -f", true},    {"fish -c x", true},
     {"csh ?", true},       {"csh script", false},   {"fish -l script", false},
