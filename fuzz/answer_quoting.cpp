@@ -103,7 +103,8 @@ const char* const kTokens[] = {
     "<<EOF\n", "\nEOF\n", "\\\nOF\n", "${x/", "/Z}", "${x^", "LANG=zh_CN.GBK ",
     "LC_ALL=zh_CN.GBK ", "export LC_ALL=zh_TW.Big5; ",
     // Files the batch writes and a shell then reads.
-    "> f ", ">> f ", "| tee f ", "sh f", ". ./f", "bash f ",
+    "> f ", ">> f ", "| tee f ", "sh f", ". ./f", "bash f ", "< f ", "cat f | ", "exec 3< f; ",
+    "<&3 ", "xargs -a f ",
 };
 
 struct Case {

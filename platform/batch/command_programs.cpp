@@ -98,11 +98,18 @@ CommandReading Reader::xargs(size_t i, size_t limit) {
   CommandReading r = command(j, limit);
   r.runs_code = true;
   r.code_from_input |= replaces;
+  // With -a the words come from a file instead: what reads them as code reads that file.
+  const bool from_file = given.letters.find('a') != std::string::npos ||
+                         std::find_if(given.words.begin(), given.words.end(), [](std::string_view v) {
+                           return v.rfind("--arg-file", 0) == 0;
+                         }) != given.words.end();
+  r.code_from_file |= from_file && r.code_from_input;
   return r;
 }
 
 // find: the words after -exec (or -execdir, -ok, -okdir) up to ";" or "{} +" are a command.
 CommandReading Reader::find(size_t i, size_t limit) {
+  CommandReading whole = with_role(WordRole::data);
   for (size_t j = i + 1; j < end_of(limit) && j < words_.size(); ++j) {
     if (!known(j)) {
       // It may be -exec and a command.
@@ -128,9 +135,20 @@ CommandReading Reader::find(size_t i, size_t limit) {
       r.runs_code = true;
       return r;
     }
+    if (target_ == kNoWord) {
+      // What each command does with its input and the files it is given, find does. The
+      // command ends at its ";": read on its own, its words are no more than those.
+      const std::vector<CommandWord> run_words(words_.begin() + static_cast<std::ptrdiff_t>(j + 1),
+                                               words_.begin() + static_cast<std::ptrdiff_t>(end));
+      Reader run(run_words, kNoWord, 0);
+      run.depth_ = depth_ + 1;
+      const CommandReading read = run.command(0, run_words.size());
+      whole.code_from_input |= read.code_from_input;
+      whole.code_from_file |= read.code_from_file;
+    }
     j = end;
   }
-  return with_role(WordRole::data);
+  return whole;
 }
 
 // script [options] [-c TEXT] [FILE [COMMAND...]]

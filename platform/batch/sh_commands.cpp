@@ -133,6 +133,7 @@ void ShCommands::apply_operator(const std::string& op) {
   }
   if (redirection(op)) {
     if (op != "<" && op != "<&") command_writes_ = true;
+    if (op == "<" || op == "<&" || op == "<>") input_redirected_ = true;
     redirect_next_ = true;
     duplicate_next_ = op == ">&" || op == "<&";
     return;
@@ -214,7 +215,7 @@ void ShCommands::newline() {
 }
 
 void ShCommands::open_feed() {
-  compounds_.push_back(Compound{answers_seen_.size(), expansions_seen_});
+  compounds_.push_back(Compound{answers_seen_.size(), expansions_seen_, code_readers_});
   if (!words_.empty() || assigns_ || (last_separator_ != "|" && last_separator_ != "|&")) return;
   feeds_.push_back(Feed{compound_depth_, pipeline_answers_, pipeline_unknown_, pipeline_heredocs_});
 }
@@ -222,10 +223,12 @@ void ShCommands::open_feed() {
 void ShCommands::close_compound() {
   if (compound_depth_ > 0) --compound_depth_;
   while (!feeds_.empty() && feeds_.back().depth >= compound_depth_) feeds_.pop_back();
+  compound_reads_code_ = false;
   if (compounds_.empty()) return;
   // What the compound command writes, a pipe after it carries: the answers in it with it.
   const Compound compound = compounds_.back();
   compounds_.pop_back();
+  compound_reads_code_ = code_readers_ != compound.code_readers;
   command_answers_.insert(command_answers_.end(), answers_seen_.begin() + static_cast<std::ptrdiff_t>(compound.answers),
                           answers_seen_.end());
   if (expansions_seen_ != compound.expansions) command_unknown_ = true;
@@ -391,6 +394,7 @@ void ShCommands::end_command(const std::string& separator) {
   // exec with redirections alone keeps them for the rest of the batch, for any shell to read.
   if (words_.size() == 1 && words_[0].known && words_[0].value == "exec") {
     whole.code_from_input = true;
+    exec_input_ |= input_redirected_;
     // exec > >(sh): whatever the batch writes from here on goes to that process.
     if (output_to_process_) reading_.expansion_reaches_code = true;
   }
@@ -402,8 +406,16 @@ void ShCommands::end_command(const std::string& separator) {
 // A command that runs a script and writes its output (sh report.sh %1 >out.txt) reads the script
 // before the file is written: only another run of a script, or a loop, may read it.
 void ShCommands::note_files_written(const CommandReading& whole) {
-  if (whole.code_from_file) ++reading_.script_runs;
-  if (command_writes_ && whole.code_from_file && compound_depth_ == 0) {
+  // A shell that reads its commands from the input may be given a file there: sh < f,
+  // cat f | sh, exec 3<f, a loop over a file that evals its lines.
+  const bool reads_code = !words_.empty() && whole.code_from_input;
+  if (reads_code) ++code_readers_;
+  const bool input_may_be_a_file = input_redirected_ || exec_input_ || last_separator_ == "|" ||
+                                   last_separator_ == "|&" || !feeds_.empty();
+  const bool runs_script = whole.code_from_file || (reads_code && input_may_be_a_file) ||
+                           (words_.empty() && input_redirected_ && compound_reads_code_);
+  if (runs_script) ++reading_.script_runs;
+  if (command_writes_ && runs_script && compound_depth_ == 0) {
     reading_.script_run_writes = true;
   } else if (command_writes_) {
     reading_.writes_files = true;
@@ -470,6 +482,7 @@ void ShCommands::start_next_command(const std::string& separator) {
   herestring_unknown_ = false;
   process_answers_.clear();
   output_to_process_ = false;
+  input_redirected_ = compound_reads_code_ = false;
   command_unknown_ = false;
   words_.clear();
   command_start_ = true;

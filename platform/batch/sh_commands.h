@@ -114,6 +114,7 @@ class ShCommands {
   struct Compound {
     size_t answers;
     size_t expansions;
+    int code_readers;
   };
 
   bool take_array_character(char c);
@@ -158,6 +159,10 @@ class ShCommands {
   bool command_start_ = true;
   bool redirect_next_ = false;
   bool command_writes_ = false;  // the command writes a file (an output redirection, tee)
+  bool input_redirected_ = false;  // the command reads a file or a descriptor (<, <&, <>)
+  bool exec_input_ = false;        // exec has given the batch's input such a redirection
+  int code_readers_ = 0;           // the commands met that read their input as code
+  bool compound_reads_code_ = false;  // the compound command that has just ended holds one
   bool duplicate_next_ = false;  // the word is the target of >& or <&
   bool herestring_next_ = false;
   bool delimiter_next_ = false;

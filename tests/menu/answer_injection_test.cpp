@@ -320,6 +320,18 @@ const Context kContexts[] = {
     // Pipes into compound commands, and from them.
     {"pipe into a subshell that runs a shell", "\\echo %1 | (sh)", nullptr, nullptr,
      Refuses::non_plain},
+    // What the batch wrote into a file, a shell may read as its commands.
+    {"a file the batch wrote, as a shell's input", "\\printf '%s\\n' %1 > f; sh < f", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a file the batch wrote, through a pipe into a shell", "\\printf '%s\\n' %1 > f; cat f | sh",
+     nullptr, nullptr, Refuses::non_plain},
+    {"a file the batch wrote, as the words of xargs -a", "\\printf '%s\\n' %1 > f; xargs -a f sh -c",
+     nullptr, nullptr, Refuses::non_plain},
+    {"a file the batch wrote, as a script find names",
+     "\\printf '%s\\n' %1 > f; find . -maxdepth 1 -name f -exec sh {} \\;", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a pipe into a shell that find runs", "\\echo %1 | find . -maxdepth 0 -exec sh \\;", nullptr,
+     nullptr, Refuses::non_plain},
     {"here-string into a compound command that runs a shell", "\\{ sh; } <<< %1", nullptr, nullptr,
      Refuses::non_plain},
     {"process substitution read by a subshell that runs a shell", "\\(sh) < <(printf '%s\\n' %1)",

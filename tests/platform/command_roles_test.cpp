@@ -207,6 +207,7 @@ const InputCase kInputs[] = {
     {"crontab -", true},   {"machinectl shell", true}, {"run0", true},
     {"xargs -n 1 -I{} sh -c {}", true},
     {"git -c alias.x=!sh x", true}, {"git log", false},
+    {"find . -exec sh ;", true}, {"find . -exec cat ;", false}, {"find . -exec sh ; -name x", true},
     // Shells of other quoting read their input unless a script is named.
     {"csh", true},         {"csh -s", true},        {"tcsh -f", true},    {"fish -c x", true},
     {"csh ?", true},       {"csh script", false},   {"fish -l script", false},
