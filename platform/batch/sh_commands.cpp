@@ -30,8 +30,9 @@ void ShCommands::finish() {
 }
 
 bool ShCommands::between_commands() const {
-  return !in_body_ && !in_word_ && command_start_ && heredocs_.empty() && !redirect_next_ &&
-         !delimiter_next_ && !awaits_command();
+  // The elements of name=(...) go on past a line end.
+  return !in_body_ && !in_word_ && !in_array_ && command_start_ && heredocs_.empty() &&
+         !redirect_next_ && !delimiter_next_ && !awaits_command();
 }
 
 // --- characters that the words take themselves

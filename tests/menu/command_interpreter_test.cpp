@@ -158,6 +158,9 @@ TEST(BatchTranslation, ClosedBatchCatchesTheKeysAndIgnoresThemForItsLastCommand)
   // A last line inside a compound command is no way back of its own: the keys end the batch.
   EXPECT_EQ(platform::translate_batch("while true\ndo kestro m.mnu\ndone\n", drives(), "/bin", closed),
             closed_start("") + "while true\ndo kestro m.mnu\n" + kClosedLast + "done\n");
+  // Nor a line among the elements of an array, where what is put in would end the array.
+  EXPECT_EQ(platform::translate_batch("a=(x\ny)\n", drives(), "/bin", closed),
+            closed_start("a=(x\ny)\n") + kClosedLast + "a=(x\ny)\n");
 }
 
 struct LastLineCase {

@@ -108,6 +108,8 @@ TEST(ShReader, KnowsWhereALineStartsACommandOfItsOwn) {
       {"( cd /tmp\n", true, false},
       {"f() { echo a; }\n", true, true},
       {"case a in\n", true, false},
+      {"a=(x\n", false, false},  // the elements go on
+      {"a=(x\ny)\n", true, true},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
