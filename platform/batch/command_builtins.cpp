@@ -75,9 +75,12 @@ CommandReading Reader::test(size_t i, size_t limit) {
 }
 
 // compgen and complete [options] [NAME...]: bash expands the word list of -W as it expands a
-// command's words, and runs the command of -C.
+// command's words, and runs the command of -C. compgen runs that command, or the function of -F,
+// at once, with the word to complete among its arguments.
 CommandReading Reader::completion(size_t i, size_t limit) {
   if (target_ == kNoWord || target_ <= i || target_ >= limit) return with_role(WordRole::data, false);
+  const bool generates = value(i) == "compgen";
+  bool runs_command = false;
   enum class Value { none, plain, text } next = Value::none;
   for (size_t j = i + 1; j < target_; ++j) {
     if (next != Value::none) {
@@ -87,9 +90,13 @@ CommandReading Reader::completion(size_t i, size_t limit) {
     if (!known(j)) return unfollowed();
     const std::string_view v = value(j);
     // Past the options come the names or the word to complete.
-    if (v == "--" || v.size() < 2 || v[0] != '-') return with_role(WordRole::data, false);
+    if (v == "--" || v.size() < 2 || v[0] != '-') {
+      if (generates && runs_command) return with_role(WordRole::uncertain);
+      return with_role(WordRole::data, false);
+    }
     for (size_t c = 1; c < v.size(); ++c) {
       if (std::strchr("oAGWFCXPSV", v[c]) == nullptr) continue;
+      runs_command |= v[c] == 'C' || v[c] == 'F';
       if (c + 1 == v.size()) next = v[c] == 'W' || v[c] == 'C' ? Value::text : Value::plain;
       break;
     }
@@ -98,6 +105,7 @@ CommandReading Reader::completion(size_t i, size_t limit) {
   if (next == Value::plain) return with_role(WordRole::data, false);
   // Where an option may stand, a word that starts like one may be -W.
   if (first_ == '-' || first_ == kStartsWithExpansion) return with_role(WordRole::uncertain);
+  if (generates && runs_command) return with_role(WordRole::uncertain);
   return with_role(first_ == kStartsWithAnswer ? WordRole::operand : WordRole::data, false);
 }
 

@@ -306,6 +306,8 @@ const Context kContexts[] = {
      Refuses::non_plain},
     {"compgen's command", "\\compgen -C %1 x >/dev/null 2>&1 || :", nullptr, nullptr,
      Refuses::non_plain},
+    {"the word compgen hands its command", "\\compgen -C eval %1 >/dev/null 2>&1 || :", nullptr,
+     nullptr, Refuses::non_plain},
     {"a variable in compgen's word list", "\\x=%1; compgen -W \"$x\" >/dev/null 2>&1 || :", nullptr,
      nullptr, Refuses::non_plain},
     {"mapfile's callback", "\\echo x | mapfile -t -C \"echo %1\" -c 1 a >/dev/null 2>&1 || :", nullptr,

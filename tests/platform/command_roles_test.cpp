@@ -126,6 +126,11 @@ const RoleCase kRoles[] = {
     {"compgen -aC", 'x', WordRole::uncertain},
     {"compgen -o", 'x', WordRole::data},
     {"compgen -W words", 'x', WordRole::data},
+    // compgen hands the word to complete to the command of -C or the function of -F at once.
+    {"compgen -C eval", 'x', WordRole::uncertain},
+    {"compgen -C eval x", 'y', WordRole::uncertain},
+    {"compgen -aF f", 'x', WordRole::uncertain},
+    {"complete -C eval", 'x', WordRole::data},
     {"compgen", platform::kStartsWithAnswer, WordRole::operand},  // the answer may be -W
     {"compgen", '-', WordRole::uncertain},
     {"compgen -- ", platform::kStartsWithAnswer, WordRole::data},
