@@ -15,9 +15,16 @@ std::optional<CommandReading> Reader::builtin(std::string_view name, size_t i, s
     return r;
   }
   if (name == "let") return with_role(target_ != kNoWord && target_ > i ? WordRole::number : WordRole::data, false);
-  if (one_of(name, {"read", "unset", "mapfile", "readarray", "getopts", "printf"})) {
-    return names(name, i, limit, "dnNptuCc");
+  if (one_of(name, {"mapfile", "readarray"})) {
+    // The callback of -C gets each line read as an argument, and eval or a function may run it.
+    CommandReading r = names(name, i, limit, "dnNptuCc");
+    for (size_t j = i + 1; j < end_of(limit) && j < words_.size(); ++j) {
+      r.code_from_input |= !known(j) || (value(j).size() > 1 && value(j)[0] == '-' &&
+                                         value(j).find('C') != std::string_view::npos);
+    }
+    return r;
   }
+  if (one_of(name, {"read", "unset", "getopts", "printf"})) return names(name, i, limit, "dnNptuCc");
   if (one_of(name, {"declare", "typeset", "local", "export", "readonly"})) return declaration(i, limit);
   if (one_of(name, {"test", "["})) return test(i, limit);
   if (one_of(name, {"compgen", "complete"})) return completion(i, limit);
