@@ -114,8 +114,10 @@ void ShCommands::apply_operator(const std::string& op) {
     return;
   }
   const bool patterns = !cases_.empty() && cases_.back() == CaseStep::patterns;
-  if (in_test_ && (op == "(" || op == ")" || op == "&&" || op == "||" || op == "<" || op == ">")) {
-    // sh has no [[: there the operator ends the command [[ and what follows is read apart.
+  if (in_test_) {
+    // sh has no [[: there an operator ends the command [[ and what follows is read apart, where
+    // bash reads a test ((, ), &&, ||) or stops at an error (|, ;, &). Only < and > are words
+    // of both: a comparison for bash, a redirection's for sh.
     if (op != "<" && op != ">") events_.lose();
     return;
   }
@@ -203,6 +205,9 @@ void ShCommands::close_parenthesis(bool patterns) {
 
 void ShCommands::newline() {
   finish_word();
+  // bash's [[ goes on past a line end; sh ends the command [[ there and reads the next line as
+  // commands.
+  if (in_test_) events_.lose();
   // After |, && or || the command goes on past the line end.
   const bool goes_on = awaits_command();
   if (!goes_on) end_command("\n");

@@ -306,6 +306,11 @@ const Context kContexts[] = {
      Refuses::non_plain},
     {"compgen's command", "\\compgen -C %1 x >/dev/null 2>&1 || :", nullptr, nullptr,
      Refuses::non_plain},
+    // sh has no [[: a pipe or a line end inside one ends the command for sh alone.
+    {"a pipe inside [[", "\\[[ x |[[ y\n\\eval printf %1 2>/dev/null", nullptr, nullptr,
+     Refuses::non_plain},
+    {"a line end inside [[ after a pipe", "\\echo x | [[ -n y\n\\eval printf %1 2>/dev/null",
+     nullptr, nullptr, Refuses::non_plain},
     {"the word compgen hands its command", "\\compgen -C eval %1 >/dev/null 2>&1 || :", nullptr,
      nullptr, Refuses::non_plain},
     {"a variable in compgen's word list", "\\x=%1; compgen -W \"$x\" >/dev/null 2>&1 || :", nullptr,

@@ -72,6 +72,12 @@ const PlaceCase kPlaces[] = {
     {"eval eval eval eval eval eval declare -i n=1; n+=%1", {Quoting::word}, Takes::plain},
     {"x=%1; cat <<\"$y\"\n$y\nsh -c \"$x\"\n", {Quoting::word}, Takes::plain},
     {"a=(x b=(y\nsh -c x.%1\n", {Quoting::unknown}, Takes::plain},
+    // sh has no [[: an operator or a line end inside one ends the command there, for sh alone.
+    {"[[ x |[[ y\neval %1", {Quoting::unknown}, Takes::plain},
+    {"[[ x ; eval %1", {Quoting::unknown}, Takes::plain},
+    {"[[ -n x\n]] && eval %1", {Quoting::unknown}, Takes::plain},
+    {"echo x | [[ -n y\neval %1", {Quoting::unknown}, Takes::plain},
+    {"[[ x > y ]] && eval %1", {Quoting::word, Quoting::word}, Takes::anything},
 };
 
 TEST(ShReader, EachAnswerGetsThePlacesOfTheShellsThatReadIt) {
