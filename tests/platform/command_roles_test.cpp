@@ -216,10 +216,10 @@ const InputCase kInputs[] = {
     // Shells of other quoting read their input unless a script is named.
     {"csh", true},         {"csh -s", true},        {"tcsh -f", true},    {"fish -c x", true},
     {"csh ?", true},       {"csh script", false},   {"fish -l script", false},
-    // A script that is a descriptor of the process is what a redirection gives it.
     // mapfile hands each line it reads to its callback, which eval or a function may run.
     {"mapfile -C eval -c 1 a", true}, {"readarray -tC f a", true}, {"mapfile ? a", true},
     {"mapfile -t a", false},
+    // A script that is a descriptor of the process is what a redirection gives it.
     {"sh /dev/stdin", true}, {"bash /dev/fd/3", true}, {"sh /proc/self/fd/0", true},
     {". /dev/fd/4", true}, {"csh /dev/stdin", true}, {"sh /dev/null", false},
 };
